@@ -1,0 +1,117 @@
+// Internal to the module: the helpers that the NCDF_ routines share and the
+// module-wide state they rely on. The routines run one at a time on the
+// host's interpreter thread, so nothing here is locked.
+//
+// Every routine reaches the one-time set-up (ncdf_setup_once, directly or
+// through get_cdfid) before its first call of the netCDF library.
+#pragma once
+
+#include <netcdf.h>
+
+#include "msg_codes.h"
+#include "vyr_host.h"
+
+// ---- Module options and ids (ids.cpp) -------------------------------------
+
+extern int first_call; // whether the one-time set-up has run
+extern int vyr_ncopts; // 2 verbose, 0 quiet
+extern int status;     // scratch result of the routine in progress
+
+extern VYR_MSG_BLOCK vyr_netcdf_msg_block; // module/load.cpp
+
+constexpr int NCDF_VERBOSE = 2;
+inline bool ncdf_verbose() { return vyr_ncopts == NCDF_VERBOSE; }
+
+// First call: verbose on, and the library made silent and non-fatal.
+void ncdf_setup_once();
+
+// The dataset id held by v; ends the call when v is no scalar or names no
+// open dataset.
+int get_cdfid(VYR_VPTR v);
+
+// The variable id held by v (a number, not checked) or named by v (a
+// string, looked up). A name that is not found gives -1 and, when
+// not_found is given, sets *not_found to 1 so that the caller can tell it
+// from NC_GLOBAL (-1); otherwise *not_found is set to 0.
+int get_varid(int cdfid, VYR_VPTR v, int *not_found = nullptr);
+
+// The dimension id held by or named by v; -1 for a name not found.
+int get_dimid(int cdfid, VYR_VPTR v);
+
+// A LONG temporary holding result; ends the call with "Operation Failed."
+// when result is -1 and report is nonzero.
+VYR_VPTR ncdf_ok(int result, int report);
+
+// The text of a scalar string argument, or "" for the empty string; ends
+// the call when v is no simple scalar string.
+const char *VYR_NCDFStringArg(VYR_VPTR v);
+
+// ---- Types, dimension order and value helpers (types.cpp) ------------------
+
+extern int is_byte, is_char, is_short, is_long, is_float, is_double;
+extern int no_null, is_global, haslen, att_len;
+extern const VYR_KW_PAR nc_type_keywords[];
+
+// The type keywords' netCDF type, or default_type when none is set; ends
+// the call when more than one is set.
+int get_type(int default_type);
+
+extern const char *const datanames[7]; // by nc_type, "UNKNOWN" at 0
+extern const int vyr_types[7];         // host type by nc_type, 0 at 0
+
+inline const char *dataname(int type) { return datanames[(type >= 1 && type <= 6) ? type : 0]; }
+
+// Reverses the host-order vector in v into buffer (8 entries; a static one
+// when null) and returns it. *longform receives v as a LONG array (v itself
+// when it already is one, else a temporary the caller releases) and *n its
+// element count. More than 8 elements end the call.
+long *revdims(VYR_VPTR v, VYR_VPTR *longform, int *n, long *buffer);
+
+void *VYR_NCDFValueAddr(VYR_VPTR v);               // data address; null for the empty string
+void VYR_NCDFStrStore(const char *text, VYR_VPTR v); // v must be a named variable
+int VYR_NCDFGetLen(VYR_VPTR v);                     // byte length, 0 for what has none
+
+// ---- Error translation (errors.cpp) ------------------------------------------
+
+// Informational; returns.
+void error_attribute(int cdfid, int varid, const char *operation, const char *name,
+                     const char *name2);
+// Each ends the call.
+[[noreturn]] void error_diminq(int cdfid, int dimid);
+[[noreturn]] void error_varinq(int cdfid, int varid);
+[[noreturn]] void error_putget(int cdfid, int varid);
+
+// What a cause message is filled with, by argument.
+enum ncdf_arg {
+    ARG_NONE = 0,
+    ARG_CDFID,  // the dataset id
+    ARG_VARID,  // the variable id
+    ARG_DIMID,  // the dimension id
+    ARG_NCERR,  // the library's code
+    ARG_NAME,   // the name in question
+    ARG_NAME2,  // the second name (a rename's new name)
+    ARG_OPWORD, // the operation word of the attribute messages
+    ARG_NUMBER, // a fixed or computed number of the caller's (a limit, a size)
+};
+
+// One row of a code-to-message table: when ncerr equals code, issue msg
+// with args. The last row of a table has code 0 and is the default.
+struct ncdf_cause {
+    int code;
+    int msg;
+    ncdf_arg args[3];
+};
+
+struct ncdf_cause_args {
+    int cdfid = 0;
+    int varid = 0;
+    int dimid = 0;
+    const char *name = "";
+    const char *name2 = "";
+    const char *opword = "";
+    int number = 0;
+};
+
+// Issues the message of the row of table that matches ncerr (the default
+// row when none does) with action. Returns only for VYR_MSG_INFO.
+void ncdf_report_cause(const ncdf_cause *table, int action, const ncdf_cause_args &args);

@@ -1,0 +1,40 @@
+// Routines not built yet: each ends the call with "Operation Failed.", never
+// a silent success. The weak definitions give way to the real ones.
+#include "ncdf.h"
+#include "routines.h"
+
+namespace {
+[[noreturn]] void pending() {
+    VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_OPFAILED, VYR_MSG_IO_ERROR);
+    __builtin_unreachable();
+}
+} // namespace
+
+#define PENDING_FUN(f) \
+    __attribute__((weak)) VYR_VPTR f(int, VYR_VPTR[], VYR_KW_ARGS *) { pending(); }
+#define PENDING_PRO(f) \
+    __attribute__((weak)) void f(int, VYR_VPTR[], VYR_KW_ARGS *) { pending(); }
+
+PENDING_FUN(VYR_ncdf_attcopy)
+PENDING_FUN(VYR_ncdf_attinq)
+PENDING_FUN(VYR_ncdf_attname)
+PENDING_FUN(VYR_ncdf_create)
+PENDING_FUN(VYR_ncdf_dimdef)
+PENDING_FUN(VYR_ncdf_dimid)
+PENDING_FUN(VYR_ncdf_inquire)
+PENDING_FUN(VYR_ncdf_open)
+PENDING_FUN(VYR_ncdf_vardef)
+PENDING_FUN(VYR_ncdf_varid)
+PENDING_FUN(VYR_ncdf_varinq)
+PENDING_PRO(VYR_ncdf_attdel)
+PENDING_PRO(VYR_ncdf_attget)
+PENDING_PRO(VYR_ncdf_attput)
+PENDING_PRO(VYR_ncdf_attrename)
+PENDING_PRO(VYR_ncdf_close)
+PENDING_PRO(VYR_ncdf_control)
+PENDING_PRO(VYR_ncdf_diminq)
+PENDING_PRO(VYR_ncdf_dimrename)
+PENDING_PRO(VYR_ncdf_varget)
+PENDING_PRO(VYR_ncdf_varget1)
+PENDING_PRO(VYR_ncdf_varput)
+PENDING_PRO(VYR_ncdf_varrename)

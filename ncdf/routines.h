@@ -1,0 +1,33 @@
+// Internal to the module: the implementations of the 23 NCDF_ routines, as
+// the routine tables of module/ register them. Functions return a host
+// temporary; procedures store their results into the caller's variables.
+#pragma once
+
+#include "vyr_host.h"
+
+// Functions.
+VYR_VPTR VYR_ncdf_attcopy(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk);
+VYR_VPTR VYR_ncdf_attinq(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk);
+VYR_VPTR VYR_ncdf_attname(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk);
+VYR_VPTR VYR_ncdf_create(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk);
+VYR_VPTR VYR_ncdf_dimdef(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk);
+VYR_VPTR VYR_ncdf_dimid(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk);
+VYR_VPTR VYR_ncdf_inquire(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk);
+VYR_VPTR VYR_ncdf_open(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk);
+VYR_VPTR VYR_ncdf_vardef(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk);
+VYR_VPTR VYR_ncdf_varid(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk);
+VYR_VPTR VYR_ncdf_varinq(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk);
+
+// Procedures.
+void VYR_ncdf_attdel(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk);
+void VYR_ncdf_attget(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk);
+void VYR_ncdf_attput(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk);
+void VYR_ncdf_attrename(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk);
+void VYR_ncdf_close(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk);
+void VYR_ncdf_control(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk);
+void VYR_ncdf_diminq(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk);
+void VYR_ncdf_dimrename(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk);
+void VYR_ncdf_varget(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk);
+void VYR_ncdf_varget1(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk);
+void VYR_ncdf_varput(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk);
+void VYR_ncdf_varrename(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk);

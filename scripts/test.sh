@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Sets up a fresh machine, builds the project twice (plain, and with
+# AddressSanitizer and UndefinedBehaviorSanitizer) and runs every test in
+# both builds. Any failure or sanitizer report fails the run.
+set -eu
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh
+jobs=$(nproc)
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+for build in build build-asan; do
+  sanitize=OFF; [ "$build" = build-asan ] && sanitize=ON
+  echo "== $build"
+  cmake -S . -B "$build" -DVYR_SANITIZE=$sanitize >/dev/null
+  cmake --build "$build" -j"$jobs"
+  ctest --test-dir "$build" -j"$jobs" --output-on-failure
+done

@@ -1,0 +1,109 @@
+#!/usr/bin/env python3
+"""Runs one vyr test program and compares what it does with what it expects.
+
+A test program states its expectations in comments, in order:
+
+    # expect: TEXT          a line of standard output
+    # expect error: TEXT    a line of standard error (messages read "% ...")
+    # expect exit: N        the exit status (default 0)
+    # args: A B C           the program's arguments
+    # setup: COMMAND        a shell command run before the program
+    # after: COMMAND        a shell command run after it; its output must be
+    # after-expect: TEXT    ... these lines, in order
+
+The program runs in a fresh empty folder. In args, setup and after, {data}
+stands for the shared test datasets, {src} for the folder of the program and
+{python} for the Python that has netCDF4.
+
+    run_program.py --vyr build/vyr --data ../shared/data tests/programs/x/y.vyr
+"""
+import argparse
+import difflib
+import os
+import shlex
+import subprocess
+import sys
+import tempfile
+
+PREFIXES = ("expect error:", "expect exit:", "after-expect:", "expect:", "args:", "setup:", "after:")
+
+
+def parse(path):
+    spec = {"expect:": [], "expect error:": [], "after-expect:": [], "setup:": [], "after:": [],
+            "args:": [], "expect exit:": ["0"]}
+    exit_given = False
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            text = line.rstrip("\n")
+            pos = text.find("# ")
+            if pos < 0:
+                continue
+            body = text[pos + 2:]
+            for p in PREFIXES:
+                if body.startswith(p):
+                    value = body[len(p):]
+                    if value.startswith(" "):
+                        value = value[1:]
+                    if p == "expect exit:":
+                        if not exit_given:
+                            spec[p] = []
+                            exit_given = True
+                    spec[p].append(value)
+                    break
+    return spec
+
+
+def compare(what, expected, actual):
+    if expected == actual:
+        return True
+    print(f"--- {what} differs:")
+    for line in difflib.unified_diff(expected, actual, "expected", "actual", lineterm=""):
+        print(line)
+    return False
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--vyr", required=True)
+    ap.add_argument("--data", required=True)
+    ap.add_argument("--python", default="/usr/bin/python3")
+    ap.add_argument("program")
+    a = ap.parse_args()
+    program = os.path.abspath(a.program)
+    spec = parse(program)
+    subst = {"data": os.path.abspath(a.data), "src": os.path.dirname(program), "python": a.python}
+
+    def fill(s):
+        return s.format(**subst)
+
+    with tempfile.TemporaryDirectory(prefix="vyr-test-") as work:
+        for cmd in spec["setup:"]:
+            r = subprocess.run(fill(cmd), shell=True, cwd=work, capture_output=True, text=True)
+            if r.returncode != 0:
+                print(f"setup failed: {fill(cmd)}\n{r.stdout}{r.stderr}")
+                return 1
+        args = []
+        for s in spec["args:"]:
+            args += shlex.split(fill(s))
+        r = subprocess.run([os.path.abspath(a.vyr), program] + args, cwd=work, capture_output=True,
+                           text=True, errors="replace", stdin=subprocess.DEVNULL, timeout=600)
+        ok = compare("standard output", spec["expect:"], r.stdout.splitlines())
+        ok = compare("standard error", spec["expect error:"], r.stderr.splitlines()) and ok
+        want = int(spec["expect exit:"][-1])
+        if r.returncode != want:
+            print(f"--- exit status {r.returncode}, expected {want}")
+            ok = False
+        after_out = []
+        for cmd in spec["after:"]:
+            rr = subprocess.run(fill(cmd), shell=True, cwd=work, capture_output=True, text=True)
+            after_out += rr.stdout.splitlines()
+            if rr.returncode != 0:
+                after_out.append(f"[exit {rr.returncode}] {rr.stderr.strip()}")
+        if spec["after:"]:
+            ok = compare("output of the after commands", spec["after-expect:"], after_out) and ok
+    print("ok" if ok else f"FAILED: {a.program}")
+    return 0 if ok else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

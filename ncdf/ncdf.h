@@ -92,6 +92,11 @@ enum ncdf_arg {
     ARG_NAME2,  // the second name (a rename's new name)
     ARG_OPWORD, // the operation word of the attribute messages
     ARG_NUMBER, // a fixed or computed number of the caller's (a limit, a size)
+    ARG_MAX_NAME,  // the library's limits as the messages quote them: 256
+    ARG_MAX_ATTRS, // 8192
+    ARG_MAX_DIMS,  // 1024
+    ARG_MAX_VARS,  // 8192
+    ARG_MAX_OPEN,  // 32 open datasets
 };
 
 // One row of a code-to-message table: when ncerr equals code, issue msg
@@ -111,6 +116,9 @@ struct ncdf_cause_args {
     const char *opword = "";
     int number = 0;
 };
+
+// The row of table for code: the matching one, else the default row.
+const ncdf_cause *ncdf_find_cause(const ncdf_cause *table, int code);
 
 // Issues the message of the row of table that matches ncerr (the default
 // row when none does) with action. Returns only for VYR_MSG_INFO.

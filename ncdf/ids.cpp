@@ -1,0 +1,100 @@
+// Dataset, variable and dimension ids as the routines take them, and the
+// module's options.
+//
+// Every routine that takes a dataset id resolves it with get_cdfid, which
+// also runs the one-time set-up; variables and dimensions may be given as
+// numbers or as names:
+//
+//     int cdfid = get_cdfid(argv[0]);
+//     int varid = get_varid(cdfid, argv[1]);   // -1 for a name not found
+#include "ncdf.h"
+
+int first_call = 0;
+int vyr_ncopts = NCDF_VERBOSE;
+int status = 0;
+
+void ncdf_setup_once() {
+    if (first_call) return;
+    vyr_ncopts = NCDF_VERBOSE;
+    ncopts = 0; // the library must neither print failures nor end the process
+    first_call = 1;
+}
+
+namespace {
+
+// Whether the library knows id as an open dataset. nc_inq_format fails with
+// NC_EBADID exactly for the ids that name no open dataset, and has no other
+// effect.
+bool names_open_dataset(int id) {
+    int format = 0;
+    return id >= 0 && nc_inq_format(id, &format) != NC_EBADID;
+}
+
+const char *string_text(VYR_VPTR v) { return v->value.str.slen ? v->value.str.s : ""; }
+
+// clang-format off
+const ncdf_cause gvarid_causes[] = {
+    {NC_ENOTVAR, VYR_M_NCDF_GVARID_NOTVAR,  {ARG_NAME}},
+    {NC_EBADID,  VYR_M_NCDF_GVARID_BADID,   {ARG_NAME, ARG_CDFID}},
+    {0,          VYR_M_NCDF_GVARID_DEFAULT, {ARG_NAME, ARG_NCERR}},
+};
+const ncdf_cause gdimid_causes[] = {
+    {0,          VYR_M_NCDF_GDIMID_DEFAULT, {ARG_NAME, ARG_NCERR}},
+};
+// clang-format on
+
+// The id held by or named by v; a name goes to lookup, whose failure is
+// reported from causes while verbose.
+int resolve_id(int cdfid, VYR_VPTR v, int (*lookup)(int, const char *), const ncdf_cause *causes,
+               int *not_found) {
+    if (not_found) *not_found = 0;
+    if (v->flags & VYR_V_NOT_SCALAR) VYR_MessageVE_NOTSCALAR(v, VYR_MSG_ERROR);
+    VYR_VarEnsureSimple(v);
+    ncerr = 0;
+    if (v->type != VYR_TYP_STRING) return VYR_LongScalar(v);
+
+    const char *name = string_text(v);
+    int id = lookup(cdfid, name);
+    if (id == -1) {
+        if (not_found) *not_found = 1;
+        if (ncdf_verbose()) {
+            ncdf_cause_args args;
+            args.cdfid = cdfid;
+            args.name = name;
+            ncdf_report_cause(causes, VYR_MSG_INFO, args);
+        }
+    }
+    return id;
+}
+
+} // namespace
+
+int get_cdfid(VYR_VPTR v) {
+    if (v->flags & VYR_V_NOT_SCALAR) VYR_MessageVE_NOTSCALAR(v, VYR_MSG_ERROR);
+    int id = VYR_LongScalar(v);
+    ncdf_setup_once();
+    if (!names_open_dataset(id))
+        VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_BADCDFID, VYR_MSG_IO_ERROR, id);
+    return id;
+}
+
+int get_varid(int cdfid, VYR_VPTR v, int *not_found) {
+    return resolve_id(cdfid, v, ncvarid, gvarid_causes, not_found);
+}
+
+int get_dimid(int cdfid, VYR_VPTR v) { return resolve_id(cdfid, v, ncdimid, gdimid_causes, nullptr); }
+
+VYR_VPTR ncdf_ok(int result, int report) {
+    if (result == -1 && report)
+        VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_OPFAILED, VYR_MSG_IO_ERROR);
+    VYR_VPTR t = VYR_Gettmp();
+    t->type = VYR_TYP_LONG;
+    t->value.l = result;
+    return t;
+}
+
+const char *VYR_NCDFStringArg(VYR_VPTR v) {
+    VYR_VarEnsureSimple(v);
+    if (v->type != VYR_TYP_STRING) VYR_MessageVE_REQSTR(v, VYR_MSG_ERROR);
+    return string_text(v);
+}

@@ -15,9 +15,6 @@ namespace {
 #define PENDING_PRO(f) \
     __attribute__((weak)) void f(int, VYR_VPTR[], VYR_KW_ARGS *) { pending(); }
 
-PENDING_FUN(VYR_ncdf_attcopy)
-PENDING_FUN(VYR_ncdf_attinq)
-PENDING_FUN(VYR_ncdf_attname)
 PENDING_FUN(VYR_ncdf_create)
 PENDING_FUN(VYR_ncdf_dimdef)
 PENDING_FUN(VYR_ncdf_dimid)
@@ -26,10 +23,6 @@ PENDING_FUN(VYR_ncdf_open)
 PENDING_FUN(VYR_ncdf_vardef)
 PENDING_FUN(VYR_ncdf_varid)
 PENDING_FUN(VYR_ncdf_varinq)
-PENDING_PRO(VYR_ncdf_attdel)
-PENDING_PRO(VYR_ncdf_attget)
-PENDING_PRO(VYR_ncdf_attput)
-PENDING_PRO(VYR_ncdf_attrename)
 PENDING_PRO(VYR_ncdf_close)
 PENDING_PRO(VYR_ncdf_control)
 PENDING_PRO(VYR_ncdf_diminq)

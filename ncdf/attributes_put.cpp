@@ -1,0 +1,107 @@
+// NCDF_ATTPUT: writes one attribute of a variable or of the whole dataset,
+// creating it or replacing one of the same name.
+//
+//     NCDF_ATTPUT, id, 'temp', 'units', 'K'          ; 2 chars: "K" and its null
+//     NCDF_ATTPUT, id, 'range', [0, 40], /GLOBAL, /FLOAT
+//
+// The value keeps its own type (a string becomes text) unless a type
+// keyword names one, in which case it is converted first. LENGTH can only
+// shorten what is written; NONULL writes text without its terminating null.
+#include <cstring>
+
+#include "attributes.h"
+#include "routines.h"
+
+namespace {
+
+// The external type that a value takes when no type keyword is given. Host
+// types not listed (INT64, structures, undefined) have no counterpart.
+struct default_type {
+    int host;
+    int nc;
+};
+
+// clang-format off
+const default_type default_types[] = {
+    {VYR_TYP_BYTE,   NC_BYTE},
+    {VYR_TYP_INT,    NC_SHORT},
+    {VYR_TYP_LONG,   NC_LONG},
+    {VYR_TYP_FLOAT,  NC_FLOAT},
+    {VYR_TYP_DOUBLE, NC_DOUBLE},
+    {VYR_TYP_STRING, NC_CHAR},
+};
+// clang-format on
+
+int external_type_of(int host_type) {
+    for (const default_type &d : default_types)
+        if (d.host == host_type) return d.nc;
+    return 0;
+}
+
+// The value as the external type wants it: BYTE and CHAR through the
+// host's byte conversion (a string gives its characters, no null), the
+// others through the ordinary conversion to the matching host type. The
+// result is value itself when nothing needed converting.
+VYR_VPTR convert_for(int type, VYR_VPTR value) {
+    if (type == NC_BYTE || type == NC_CHAR) return VYR_CvtByte(1, &value);
+    return VYR_VarTypeConvert(value, vyr_types[type]);
+}
+
+} // namespace
+
+void VYR_ncdf_attput(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
+    VYR_VPTR args[4] = {};
+    int free_kw = 0;
+    int n = VYR_KWProcessByAddr(argc, argv, argk, nc_type_keywords, args, ATT_KW_ALL, &free_kw);
+    ncerr = 0;
+
+    int cdfid = get_cdfid(args[0]);
+    att_require_count(n, 4);
+    att_owner owner = att_owner_of(cdfid, is_global, args[1]);
+    const char *name = VYR_NCDFStringArg(args[2 - is_global]);
+    VYR_VPTR given = args[3 - is_global];
+
+    int type = get_type(0);
+    VYR_VPTR value = given;
+    if (type != 0)
+        value = convert_for(type, given);
+    else
+        type = external_type_of(given->type);
+
+    // A value without an external type is refused here, before the library
+    // sees it: its element size would be -1, making the element count
+    // negative so that the size check below could never catch it. The name
+    // is the caller's argument's, which a converted temporary would hide.
+    int bytes = VYR_NCDFGetLen(value);
+    if (bytes == 0 || type == 0)
+        VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_ATTPUT_NOTUSABLE, VYR_MSG_ERROR,
+                             VYR_VarName(given));
+
+    int size = nctypelen(static_cast<nc_type>(type));
+    int count = (haslen && att_len > 0) ? att_len : bytes / size;
+    // In 64 bits: a large LENGTH times the element size must not wrap.
+    if (static_cast<int64_t>(count) * size > bytes)
+        VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_TOOMUCH, VYR_MSG_ERROR, count);
+
+    if (!owner.unresolved) {
+        const void *data = VYR_NCDFValueAddr(value);
+        if (type == NC_CHAR && no_null) {
+            // The text up to its first null. LENGTH shortens it as it
+            // shortens every other write (count is the byte length when
+            // LENGTH is absent, since a character is one byte).
+            const char *text = static_cast<const char *>(data);
+            size_t len = strnlen(text, static_cast<size_t>(count));
+            status = nc_put_att_text(cdfid, owner.varid, name, len, text);
+            if (status != NC_NOERR) {
+                ncerr = status; // error_attribute reads the code from ncerr
+                att_report(cdfid, owner.varid, "write", name, name);
+            }
+        } else {
+            status = ncattput(cdfid, owner.varid, name, static_cast<nc_type>(type), count, data);
+            if (status == -1) att_report(cdfid, owner.varid, "write", name, name);
+        }
+    }
+
+    if (value != given) VYR_Deltmp(value);
+    if (free_kw) VYR_KWFree();
+}

@@ -15,19 +15,6 @@ namespace {
 #define PENDING_PRO(f) \
     __attribute__((weak)) void f(int, VYR_VPTR[], VYR_KW_ARGS *) { pending(); }
 
-PENDING_FUN(VYR_ncdf_create)
-PENDING_FUN(VYR_ncdf_dimdef)
-PENDING_FUN(VYR_ncdf_dimid)
-PENDING_FUN(VYR_ncdf_inquire)
-PENDING_FUN(VYR_ncdf_open)
-PENDING_FUN(VYR_ncdf_vardef)
-PENDING_FUN(VYR_ncdf_varid)
-PENDING_FUN(VYR_ncdf_varinq)
-PENDING_PRO(VYR_ncdf_close)
-PENDING_PRO(VYR_ncdf_control)
-PENDING_PRO(VYR_ncdf_diminq)
-PENDING_PRO(VYR_ncdf_dimrename)
 PENDING_PRO(VYR_ncdf_varget)
 PENDING_PRO(VYR_ncdf_varget1)
 PENDING_PRO(VYR_ncdf_varput)
-PENDING_PRO(VYR_ncdf_varrename)

@@ -1,0 +1,127 @@
+// The dataset routines: NCDF_CREATE and NCDF_OPEN make dataset ids,
+// NCDF_CLOSE ends one, NCDF_INQUIRE describes one.
+//
+//     id = NCDF_CREATE('x.nc', /CLOBBER)      ; a new dataset, in define mode
+//     s = NCDF_INQUIRE(id)                    ; {NDIMS, NVARS, NGATTS, RECDIM}
+//     NCDF_CLOSE, id
+//
+// NCDF_CREATE and NCDF_OPEN are one procedure: each has a pair of keywords,
+// one of which decides the mode unless the other is set too, a library call
+// and its messages. NCDF_CLOSE and NCDF_INQUIRE report every failure,
+// verbose or not.
+#include <cstddef>
+
+#include "ncdf.h"
+#include "routines.h"
+
+namespace {
+
+int create_clobber, create_noclobber;
+int open_write, open_nowrite;
+
+// clang-format off
+const VYR_KW_PAR create_keywords[] = {
+    {"CLOBBER",   VYR_TYP_LONG, 1, VYR_KW_F_FLAG, nullptr, &create_clobber},
+    {"NOCLOBBER", VYR_TYP_LONG, 1, VYR_KW_F_FLAG, nullptr, &create_noclobber},
+    {nullptr,     0,            0, 0,             nullptr, nullptr},
+};
+
+const VYR_KW_PAR open_keywords[] = {
+    {"NOWRITE",   VYR_TYP_LONG, 1, VYR_KW_F_FLAG, nullptr, &open_nowrite},
+    {"WRITE",     VYR_TYP_LONG, 1, VYR_KW_F_FLAG, nullptr, &open_write},
+    {nullptr,     0,            0, 0,             nullptr, nullptr},
+};
+
+const ncdf_cause create_causes[] = {
+    {NC_ENFILE, VYR_M_NCDF_CREATE_NFILE,   {ARG_MAX_OPEN}},
+    {0,         VYR_M_NCDF_CREATE_DEFAULT, {ARG_NAME, ARG_NCERR}},
+};
+
+const ncdf_cause open_causes[] = {
+    {NC_ENFILE, VYR_M_NCDF_OPEN_NFILE,     {ARG_NAME, ARG_MAX_OPEN}},
+    {0,         VYR_M_NCDF_OPEN_DEFAULT,   {ARG_NAME, ARG_NCERR}},
+};
+// clang-format on
+
+// How one of the two routines gets its dataset.
+struct dataset_maker {
+    const VYR_KW_PAR *keywords;
+    const int *deciding; // sets decided_mode, unless opposing is set too
+    const int *opposing;
+    int decided_mode;
+    int other_mode;
+    int (*call)(const char *path, int mode);
+    const ncdf_cause *causes;
+};
+
+// clang-format off
+const dataset_maker creator = {create_keywords, &create_clobber, &create_noclobber,
+                               NC_CLOBBER, NC_NOCLOBBER, nccreate, create_causes};
+const dataset_maker opener  = {open_keywords,   &open_write,     &open_nowrite,
+                               NC_WRITE,   NC_NOWRITE,   ncopen,   open_causes};
+// clang-format on
+
+VYR_VPTR make_dataset(const dataset_maker &m, int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
+    ncerr = 0;
+    ncdf_setup_once();
+    VYR_VPTR args[1];
+    int kwfree = 0;
+    VYR_KWProcessByAddr(argc, argv, argk, m.keywords, args, 1, &kwfree);
+
+    const char *path = VYR_NCDFStringArg(args[0]);
+    ncerr = 0;
+    int mode = (*m.deciding && !*m.opposing) ? m.decided_mode : m.other_mode;
+    int r = m.call(path, mode);
+    if (r == -1 && ncdf_verbose()) {
+        ncdf_cause_args cause;
+        cause.name = path;
+        ncdf_report_cause(m.causes, VYR_MSG_IO_ERROR, cause);
+    }
+    if (kwfree) VYR_KWFree();
+    return ncdf_ok(r, 1);
+}
+
+// NCDF_INQUIRE's result, as the host lays out its four LONG fields.
+struct inquire_record {
+    int32_t ndims;
+    int32_t nvars;
+    int32_t ngatts;
+    int32_t recdim;
+};
+static_assert(offsetof(inquire_record, recdim) == 12);
+
+// clang-format off
+const VYR_STRUCT_TAG_DEF inquire_tags[] = {
+    {"NDIMS",  nullptr, VYR_TYP_LONG, 0},
+    {"NVARS",  nullptr, VYR_TYP_LONG, 0},
+    {"NGATTS", nullptr, VYR_TYP_LONG, 0},
+    {"RECDIM", nullptr, VYR_TYP_LONG, 0},
+    {nullptr,  nullptr, 0,            0},
+};
+// clang-format on
+
+} // namespace
+
+VYR_VPTR VYR_ncdf_create(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
+    return make_dataset(creator, argc, argv, argk);
+}
+
+VYR_VPTR VYR_ncdf_open(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
+    return make_dataset(opener, argc, argv, argk);
+}
+
+void VYR_ncdf_close(int, VYR_VPTR argv[], VYR_KW_ARGS *) {
+    int cdfid = get_cdfid(argv[0]);
+    if (ncclose(cdfid) != 0)
+        VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_OPFAILED, VYR_MSG_IO_ERROR);
+}
+
+VYR_VPTR VYR_ncdf_inquire(int, VYR_VPTR argv[], VYR_KW_ARGS *) {
+    int cdfid = get_cdfid(argv[0]);
+    VYR_StructDefPtr def = VYR_MakeStruct(nullptr, inquire_tags);
+    VYR_VPTR result = nullptr;
+    auto *rec = reinterpret_cast<inquire_record *>(VYR_MakeTempStructVector(def, 1, &result, 0));
+    if (ncinquire(cdfid, &rec->ndims, &rec->nvars, &rec->ngatts, &rec->recdim) == -1)
+        VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_OPFAILEDID, VYR_MSG_IO_ERROR);
+    return result;
+}

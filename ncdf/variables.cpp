@@ -1,0 +1,155 @@
+// The variable definition routines: NCDF_VARDEF defines a variable,
+// NCDF_VARID looks one up by name, NCDF_VARINQ describes one and
+// NCDF_VARRENAME renames one.
+//
+//     v = NCDF_VARDEF(id, 'temp', [x, t], /SHORT)   ; dimensions in host order
+//     s = NCDF_VARINQ(id, 'temp')                   ; s.DIM is [x, t] again
+//
+// Dimension ids cross in host order (fastest first) and are reversed into
+// the library's order on the way in and on the way out. A refused
+// definition, lookup or rename is told while verbose and never ends the
+// call; a failed inquiry always does.
+#include <cstddef>
+
+#include "ncdf.h"
+#include "routines.h"
+
+namespace {
+
+// clang-format off
+const ncdf_cause vardef_causes[] = {
+    {NC_EMAXNAME,     VYR_M_NCDF_VARDEF_MAXNAME,     {ARG_NAME, ARG_MAX_NAME}},
+    {NC_EMAXVARS,     VYR_M_NCDF_VARDEF_MAXVARS,     {ARG_MAX_VARS}},
+    {NC_EBADDIM,      VYR_M_NCDF_VARDEF_BADDIM,      {}},
+    {NC_ENAMEINUSE,   VYR_M_NCDF_VARDEF_NAMEINUSE,   {ARG_NAME}},
+    {NC_ENOTINDEFINE, VYR_M_NCDF_VARDEF_NOTINDEFINE, {}},
+    {NC_EINVAL,       VYR_M_NCDF_VARDEF_INVAL,       {ARG_NUMBER}},
+    {NC_EBADID,       VYR_M_NCDF_VARDEF_BADID,       {ARG_CDFID}},
+    {0,               VYR_M_NCDF_VARDEF_DEFAULT,     {ARG_NCERR}},
+};
+
+const ncdf_cause varid_causes[] = {
+    {NC_ENOTVAR,      VYR_M_NCDF_VARID_NOTVAR,       {ARG_NAME}},
+    {0,               VYR_M_NCDF_VARID_DEFAULT,      {ARG_NAME, ARG_NCERR}},
+};
+
+const ncdf_cause varrename_causes[] = {
+    {NC_EMAXNAME,     VYR_M_NCDF_VARRE_MAXNAME,      {ARG_NAME, ARG_MAX_NAME}},
+    {NC_EGLOBAL,      VYR_M_NCDF_VARRE_GLOBAL,       {ARG_VARID}},
+    {NC_ENOTVAR,      VYR_M_NCDF_VARRE_NOTVAR,       {ARG_VARID}},
+    {NC_ENAMEINUSE,   VYR_M_NCDF_VARRE_NAMEINUSE,    {ARG_NAME}},
+    {NC_ENOTINDEFINE, VYR_M_NCDF_VARRE_NOTINDEFINE,  {}},
+    {NC_EPERM,        VYR_M_NCDF_VARRE_PERM,         {}},
+    {NC_EBADID,       VYR_M_NCDF_VARRE_BADID,        {ARG_CDFID}},
+    {0,               VYR_M_NCDF_VARRE_DEFAULT,      {ARG_NCERR}},
+};
+// clang-format on
+
+// NCDF_VARINQ's result as the host lays it out: strings aligned to 8, then
+// the LONG fields, DIM last (NDIMS elements, or one scalar).
+struct varinq_record {
+    VYR_STRING name;
+    VYR_STRING datatype;
+    int32_t ndims;
+    int32_t natts;
+    int32_t dim[1];
+};
+static_assert(offsetof(varinq_record, ndims) == 32 && offsetof(varinq_record, dim) == 40);
+
+} // namespace
+
+VYR_VPTR VYR_ncdf_vardef(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
+    VYR_VPTR args[3];
+    int kwfree = 0;
+    int n = VYR_KWProcessByAddr(argc, argv, argk, nc_type_keywords, args, 1, &kwfree);
+    int cdfid = get_cdfid(args[0]);
+    const char *name = VYR_NCDFStringArg(args[1]);
+
+    int ndims = 0;
+    int dimids[VYR_MAX_ARRAY_DIM] = {};
+    VYR_VPTR ids = nullptr;
+    if (n == 3) {
+        const long *reversed = revdims(args[2], &ids, &ndims, nullptr);
+        for (int i = 0; i < ndims; i++) dimids[i] = static_cast<int>(reversed[i]);
+    }
+    int type = get_type(NC_FLOAT);
+
+    ncerr = 0;
+    int r = ncvardef(cdfid, name, type, ndims, dimids);
+    if (n == 3 && ids != args[2]) VYR_Deltmp(ids);
+    if (r == -1 && ncdf_verbose()) {
+        ncdf_cause_args cause;
+        cause.cdfid = cdfid;
+        cause.name = name;
+        cause.number = ndims;
+        ncdf_report_cause(vardef_causes, VYR_MSG_INFO, cause);
+    }
+    if (kwfree) VYR_KWFree();
+    return ncdf_ok(r, 0);
+}
+
+VYR_VPTR VYR_ncdf_varid(int, VYR_VPTR argv[], VYR_KW_ARGS *) {
+    int cdfid = get_cdfid(argv[0]);
+    const char *name = VYR_NCDFStringArg(argv[1]);
+    ncerr = 0;
+    VYR_VPTR result = VYR_Gettmp();
+    result->type = VYR_TYP_LONG;
+    result->value.l = ncvarid(cdfid, name);
+    if (result->value.l == -1 && ncdf_verbose()) {
+        ncdf_cause_args cause;
+        cause.name = name;
+        ncdf_report_cause(varid_causes, VYR_MSG_INFO, cause);
+    }
+    return result;
+}
+
+VYR_VPTR VYR_ncdf_varinq(int, VYR_VPTR argv[], VYR_KW_ARGS *) {
+    ncerr = 0;
+    int cdfid = get_cdfid(argv[0]);
+    int varid = get_varid(cdfid, argv[1]);
+
+    char name[NC_MAX_NAME + 1] = "";
+    nc_type type = 0;
+    int ndims = 0, natts = 0;
+    static int dimids[NC_MAX_VAR_DIMS];
+    if (ncvarinq(cdfid, varid, name, &type, &ndims, dimids, &natts) == -1)
+        error_varinq(cdfid, varid);
+
+    // DIM is a vector of NDIMS ids, or a scalar 0 for a scalar variable; so
+    // each call makes its own layout.
+    VYR_MEMINT dim_shape[2] = {1, ndims};
+    const VYR_STRUCT_TAG_DEF tags[] = {
+        {"NAME",     nullptr,                        VYR_TYP_STRING, 0},
+        {"DATATYPE", nullptr,                        VYR_TYP_STRING, 0},
+        {"NDIMS",    nullptr,                        VYR_TYP_LONG,   0},
+        {"NATTS",    nullptr,                        VYR_TYP_LONG,   0},
+        {"DIM",      ndims > 0 ? dim_shape : nullptr, VYR_TYP_LONG,   0},
+        {nullptr,    nullptr,                        0,              0},
+    };
+    VYR_StructDefPtr def = VYR_MakeStruct(nullptr, tags);
+    VYR_VPTR result = nullptr;
+    auto *rec = reinterpret_cast<varinq_record *>(VYR_MakeTempStructVector(def, 1, &result, 1));
+
+    rec->natts = natts;
+    VYR_StrStore(&rec->name, name);
+    VYR_StrStore(&rec->datatype, dataname(type));
+    rec->ndims = ndims;
+    int32_t *dim = rec->dim; // NDIMS slots follow, as the definition made them
+    for (int i = 0; i < ndims; i++) dim[i] = dimids[ndims - 1 - i];
+    return result;
+}
+
+void VYR_ncdf_varrename(int, VYR_VPTR argv[], VYR_KW_ARGS *) {
+    ncerr = 0;
+    int cdfid = get_cdfid(argv[0]);
+    int varid = get_varid(cdfid, argv[1]);
+    const char *name = VYR_NCDFStringArg(argv[2]);
+    status = ncvarrename(cdfid, varid, name);
+    if (status == -1 && ncdf_verbose()) {
+        ncdf_cause_args cause;
+        cause.cdfid = cdfid;
+        cause.varid = varid;
+        cause.name = name;
+        ncdf_report_cause(varrename_causes, VYR_MSG_INFO, cause);
+    }
+}

@@ -15,6 +15,3 @@ namespace {
 #define PENDING_PRO(f) \
     __attribute__((weak)) void f(int, VYR_VPTR[], VYR_KW_ARGS *) { pending(); }
 
-PENDING_PRO(VYR_ncdf_varget)
-PENDING_PRO(VYR_ncdf_varget1)
-PENDING_PRO(VYR_ncdf_varput)

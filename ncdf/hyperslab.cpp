@@ -1,0 +1,169 @@
+// Hyperslab selection: the COUNT, OFFSET and STRIDE keywords of the data
+// routines, taken in from host order into the library's order, checked, and
+// completed with the counts a read derives from the dimensions' lengths.
+//
+// The caller writes the vectors in host order (fastest-varying dimension
+// first); the library reads them slowest-varying first. A vector longer than
+// the variable's rank is reversed whole, so the caller's last `rank`
+// elements count: OFFSET=[9,2,5] on a 2-D variable gives offsets 2 and 5.
+//
+//     take_keyword(KEY_OFFSET, keystart_v, start_v, var.rank);
+//     if (!keycount_v) derive_read_counts(cdfid, var);
+#include "hyperslab.h"
+
+#include <climits>
+
+VYR_VPTR keycount_v, keystart_v, keystride_v;
+
+// Each keyword hands over the caller's own value (VYR_KW_F_IN), so that a
+// LONG COUNT can be left holding the counts a read used.
+// clang-format off
+const VYR_KW_PAR putget_keywords[] = {
+    {"COUNT",  VYR_TYP_LONG, 1, VYR_KW_F_IN, nullptr, &keycount_v},
+    {"OFFSET", VYR_TYP_LONG, 3, VYR_KW_F_IN, nullptr, &keystart_v},
+    {"STRIDE", VYR_TYP_LONG, 3, VYR_KW_F_IN, nullptr, &keystride_v},
+    {nullptr,  0,            0, 0,           nullptr, nullptr},
+};
+// clang-format on
+
+long start_v[VYR_MAX_ARRAY_DIM];
+long count_v[VYR_MAX_ARRAY_DIM];
+long stride_v[VYR_MAX_ARRAY_DIM];
+
+namespace {
+
+// The two checks of a keyword vector, by keyword.
+struct keyword_checks {
+    int too_few;  // fewer elements than the variable has dimensions
+    int negative; // a negative element among those used
+};
+
+// clang-format off
+const keyword_checks checks[] = {
+    /* KEY_COUNT  */ {VYR_M_NCDF_INSUFFICIENT_COUNT,  VYR_M_NCDF_NONEG_COUNT},
+    /* KEY_OFFSET */ {VYR_M_NCDF_INSUFFICIENT_OFFSET, VYR_M_NCDF_NONEG_OFFSET},
+    /* KEY_STRIDE */ {VYR_M_NCDF_INSUFFICIENT_STRIDE, VYR_M_NCDF_NONEG_STRIDE},
+};
+// clang-format on
+
+} // namespace
+
+void reset_vectors() {
+    for (int i = 0; i < VYR_MAX_ARRAY_DIM; i++) {
+        start_v[i] = 0;
+        count_v[i] = 1;
+        stride_v[i] = 1;
+    }
+}
+
+void ncdf_inquire_var(int cdfid, int varid, ncdf_var *var) {
+    int natts = 0;
+    ncerr = 0;
+    if (ncvarinq(cdfid, varid, nullptr, &var->type, &var->rank, var->dimids, &natts) == -1)
+        error_varinq(cdfid, varid);
+    if (var->rank > VYR_MAX_ARRAY_DIM) VYR_Message_BADARRDNUM(VYR_MSG_IO_ERROR);
+}
+
+VYR_VPTR take_keyword(ncdf_keyword which, VYR_VPTR value, long *vec, int rank, bool keep) {
+    if (!value) return nullptr;
+    VYR_VPTR longform = nullptr;
+    int n = 0;
+    revdims(value, &longform, &n, vec);
+    if (!keep) {
+        if (longform != value) VYR_Deltmp(longform);
+        longform = nullptr;
+    }
+    const keyword_checks &c = checks[which];
+    if (n < rank) VYR_MessageFromBlock(vyr_netcdf_msg_block, c.too_few, VYR_MSG_ERROR, VYR_VarName(value));
+    for (int i = 0; i < rank; i++)
+        if (vec[i] < 0)
+            VYR_MessageFromBlock(vyr_netcdf_msg_block, c.negative, VYR_MSG_ERROR, VYR_VarName(value));
+    return longform;
+}
+
+long dimension_length(int cdfid, int dimid) {
+    long len = 0;
+    if (ncdiminq(cdfid, dimid, nullptr, &len) == -1) error_diminq(cdfid, dimid);
+    return len;
+}
+
+long elements_in_reach(long len, long start, long stride) {
+    // Rounded up: from 0 by 3 in a length of 10 reaches 0, 3, 6 and 9. A
+    // truncating division would silently drop the last element.
+    return (len - start + stride - 1) / stride;
+}
+
+void refuse_zero_stride(int rank) {
+    for (int i = 0; i < rank; i++)
+        if (stride_v[i] == 0)
+            VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_PUTGET_INVAL, VYR_MSG_IO_ERROR);
+}
+
+void refuse_empty_read(int cdfid, int varid, int cause) {
+    VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_PUTGET_DEFAULT, VYR_MSG_IO_ERROR, cdfid,
+                         varid, cause);
+    __builtin_unreachable();
+}
+
+void derive_read_counts(int cdfid, int varid, const ncdf_var &var) {
+    ncerr = 0;
+    for (int i = 0; i < var.rank; i++) {
+        long len = dimension_length(cdfid, var.dimids[i]);
+        count_v[i] = elements_in_reach(len, start_v[i], stride_v[i]);
+        // An empty record dimension, or an offset at or past the end.
+        if (count_v[i] <= 0) refuse_empty_read(cdfid, varid, NC_EINVALCOORDS);
+    }
+}
+
+void reduce_read_counts(int cdfid, int varid, const ncdf_var &var, VYR_VPTR hostcount) {
+    const int r = var.rank;
+    for (int i = 0; i < r; i++)
+        if (count_v[i] == 0) refuse_empty_read(cdfid, varid, NC_EINVAL);
+
+    ncerr = 0;
+    for (int i = 0; i < r; i++) {
+        long last = start_v[i] + (count_v[i] - 1) * stride_v[i];
+        long len = dimension_length(cdfid, var.dimids[i]);
+        if (last < len) continue;
+        long reach = elements_in_reach(len, start_v[i], stride_v[i]);
+        if (reach <= 0) refuse_empty_read(cdfid, varid, NC_EINVALCOORDS);
+        count_v[i] = reach;
+        VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_READ_TOOMUCH, VYR_MSG_INFO, r - 1 - i,
+                             message_int(reach));
+    }
+
+    // The caller's LONG COUNT is left holding the counts used, in host
+    // order. A constant of the program is never written to.
+    if (hostcount->flags & VYR_V_CONST) return;
+    auto *elts = reinterpret_cast<int32_t *>(hostcount->value.arr->data);
+    for (int j = 0; j < r; j++) elts[j] = static_cast<int32_t>(count_v[r - 1 - j]);
+}
+
+void check_strided_write(int cdfid, const ncdf_var &var) {
+    ncerr = 0;
+    for (int i = 0; i < var.rank; i++) {
+        long len = dimension_length(cdfid, var.dimids[i]);
+        // The last index written may be the current length itself (one new
+        // record), not beyond. It is the last index, not start-1+count*stride:
+        // that would refuse 0, 3, 6, 9 in a length of 10.
+        long last = start_v[i] + (count_v[i] - 1) * stride_v[i];
+        if (last > len)
+            VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_WRITE_TOOMUCH, VYR_MSG_ERROR,
+                                 message_int(last), message_int(len));
+    }
+}
+
+int64_t count_product(int rank) {
+    int64_t p = 1;
+    for (int i = 0; i < rank; i++) {
+        if (count_v[i] != 0 && p > INT64_MAX / count_v[i]) return INT64_MAX;
+        p *= count_v[i];
+    }
+    return p;
+}
+
+int message_int(int64_t n) {
+    if (n > INT_MAX) return INT_MAX;
+    if (n < INT_MIN) return INT_MIN;
+    return static_cast<int>(n);
+}

@@ -1,0 +1,88 @@
+// Internal to the module: the COUNT, OFFSET and STRIDE selection that
+// NCDF_VARGET, NCDF_VARGET1 and NCDF_VARPUT share (hyperslab.cpp).
+//
+//     VYR_KWProcessByAddr(argc, argv, argk, putget_keywords, args, PUTGET_MASK_RW, &kwfree);
+//     ncdf_var var = ncdf_inquire_var(cdfid, varid);   // type, rank, dimension ids
+//     reset_vectors();
+//     take_keyword(KEY_OFFSET, keystart_v, start_v, var.rank);
+#pragma once
+
+#include "ncdf.h"
+
+// Enable masks of putget_keywords: COUNT has 1, OFFSET and STRIDE 3.
+constexpr int PUTGET_MASK_RW = 1;   // NCDF_VARGET, NCDF_VARPUT: all three
+constexpr int PUTGET_MASK_GET1 = 2; // NCDF_VARGET1: OFFSET and STRIDE
+
+extern const VYR_KW_PAR putget_keywords[];
+
+// The caller's own keyword values (null when absent), valid during one call.
+extern VYR_VPTR keycount_v, keystart_v, keystride_v;
+
+// The working vectors, in netCDF order. The version-2 interface reads C
+// `long` vectors, so they are `long`: a 32-bit vector would hand the library
+// two of our entries per entry it reads.
+extern long start_v[VYR_MAX_ARRAY_DIM];
+extern long count_v[VYR_MAX_ARRAY_DIM];
+extern long stride_v[VYR_MAX_ARRAY_DIM];
+
+// Start 0, count 1, stride 1 in all entries.
+void reset_vectors();
+
+// What the data routines need to know of a variable.
+struct ncdf_var {
+    nc_type type;
+    int rank;
+    int dimids[NC_MAX_VAR_DIMS];
+};
+
+// ncvarinq; ends the call through error_varinq when it fails and with the
+// host's dimension-count error (action 3) for a rank above 8, before any
+// working vector is filled.
+void ncdf_inquire_var(int cdfid, int varid, ncdf_var *var);
+
+enum ncdf_keyword { KEY_COUNT, KEY_OFFSET, KEY_STRIDE };
+
+// Takes a keyword's value into its working vector: reversed into netCDF
+// order, the caller's last `rank` elements used, each checked for being
+// non-negative. Nothing happens when value is null. Returns the value's LONG
+// form when keep is set (the caller releases it when it is a temporary);
+// otherwise releases it and returns null.
+VYR_VPTR take_keyword(ncdf_keyword which, VYR_VPTR value, long *vec, int rank, bool keep = false);
+
+// The dimension's current length (for the record dimension, the records
+// now in the file); ends the call through error_diminq when it fails.
+long dimension_length(int cdfid, int dimid);
+
+// How many elements of a dimension of length len a selection from start by
+// stride reaches: every index start, start+stride, ... below len. Zero or
+// less when start lies at or beyond the end.
+long elements_in_reach(long len, long start, long stride);
+
+// Ends the call when a stride entry among the first rank is 0 (counts are
+// worked out by dividing by it).
+void refuse_zero_stride(int rank);
+
+// The counts of a read without COUNT: as many elements of each dimension as
+// the offset and stride reach. A dimension that yields none (an empty record
+// dimension, an offset at or past its end) ends the call.
+void derive_read_counts(int cdfid, int varid, const ncdf_var &var);
+
+// The counts of a read with COUNT: a COUNT of 0 ends the call; a count that
+// reaches past a dimension's end is reduced to what is there, with an
+// informational message per dimension. The counts used are then written back,
+// in host order, into hostcount (the LONG form of COUNT).
+void reduce_read_counts(int cdfid, int varid, const ncdf_var &var, VYR_VPTR hostcount);
+
+// Ends a strided write whose last index lies past a dimension's current
+// length (reaching the length itself, one new record, is allowed).
+void check_strided_write(int cdfid, const ncdf_var &var);
+
+// Ends a read whose selection holds no element: cause is NC_EINVAL for a
+// COUNT of 0, NC_EINVALCOORDS for an offset at or beyond a dimension's end.
+[[noreturn]] void refuse_empty_read(int cdfid, int varid, int cause);
+
+// The product of the first rank counts, saturated at INT64_MAX.
+int64_t count_product(int rank);
+
+// A 64-bit number as the %d of a message: clamped to the int range.
+int message_int(int64_t n);

@@ -1,0 +1,136 @@
+// NCDF_VARGET and NCDF_VARGET1: reading variable data into the caller's
+// variable.
+//
+// The library reads straight into the storage of the host value the caller
+// ends up with: the element widths of the six external types equal those of
+// the host types they map to, so no element passes through a buffer here.
+// An output variable that already holds an array of the result's type and
+// shape is refilled in place, so a loop of equal reads allocates nothing.
+//
+//     NCDF_VARGET, id, 'temp', slab, COUNT=[100, 1], OFFSET=[0, t]
+//     NCDF_VARGET1, id, 'temp', x, OFFSET=[3, t]
+#include "hyperslab.h"
+#include "routines.h"
+
+namespace {
+
+// The host type of a variable's data; a type the classic format does not
+// have is a file format error.
+int result_type(const ncdf_var &var, int varid) {
+    if (var.type < NC_BYTE || var.type > NC_DOUBLE)
+        VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_BADVARID, VYR_MSG_IO_ERROR, varid);
+    return vyr_types[var.type];
+}
+
+// The single element at start_v, stored into out as a scalar.
+void read_element(int cdfid, int varid, const ncdf_var &var, VYR_VPTR out) {
+    VYR_ALLTYPES buffer{}; // 8 bytes: room for a double
+    ncerr = 0;
+    if (ncvarget1(cdfid, varid, start_v, &buffer) == -1) error_putget(cdfid, varid);
+    VYR_StoreScalar(out, result_type(var, varid), &buffer);
+}
+
+// Whether out already is an array of type whose dimensions are the counts.
+bool fits_in_place(VYR_VPTR out, int type, int rank) {
+    if (!(out->flags & VYR_V_ARR) || (out->flags & VYR_V_STRUCT) || out->type != type) return false;
+    const VYR_ARRAY *arr = out->value.arr;
+    if (arr->n_dim != rank) return false;
+    for (int k = 0; k < rank; k++)
+        if (arr->dim[k] != count_v[rank - 1 - k]) return false;
+    return true;
+}
+
+} // namespace
+
+void VYR_ncdf_varget(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
+    VYR_VPTR args[3];
+    int kwfree = 0;
+    VYR_KWProcessByAddr(argc, argv, argk, putget_keywords, args, PUTGET_MASK_RW, &kwfree);
+
+    ncerr = 0;
+    int cdfid = get_cdfid(args[0]);
+    int varid = get_varid(cdfid, args[1]);
+    VYR_VPTR out = args[2];
+    if (out->flags & VYR_V_NOT_NAMED) VYR_MessageVE_NOEXPR(out, VYR_MSG_ERROR);
+
+    reset_vectors();
+    ncdf_var var;
+    ncdf_inquire_var(cdfid, varid, &var);
+    const int r = var.rank;
+    take_keyword(KEY_OFFSET, keystart_v, start_v, r);
+    take_keyword(KEY_STRIDE, keystride_v, stride_v, r);
+
+    if (r == 0) { // a scalar variable: COUNT is not looked at
+        read_element(cdfid, varid, var, out);
+        if (kwfree) VYR_KWFree();
+        return;
+    }
+
+    // The LONG form of COUNT, when given: the caller's own value if it
+    // already is a LONG array.
+    VYR_VPTR hostcount = take_keyword(KEY_COUNT, keycount_v, count_v, r, true);
+    refuse_zero_stride(r);
+    if (hostcount)
+        reduce_read_counts(cdfid, varid, var, hostcount);
+    else
+        derive_read_counts(cdfid, varid, var);
+    const int type = result_type(var, varid);
+
+    // The result's dimensions are taken now: out may be the very value
+    // handed over as COUNT, and replacing out below frees it.
+    VYR_MEMINT dims[VYR_MAX_ARRAY_DIM];
+    bool all_ones = true;
+    for (int k = 0; k < r; k++) {
+        dims[k] = count_v[r - 1 - k];
+        all_ones = all_ones && dims[k] == 1;
+    }
+
+    void *data;
+    VYR_VPTR result = nullptr;
+    if (fits_in_place(out, type, r)) {
+        data = out->value.arr->data;
+    } else {
+        // The old value goes first, so that it and the new array never
+        // occupy memory together.
+        VYR_ALLTYPES minus_one{};
+        minus_one.l = -1;
+        VYR_StoreScalar(out, VYR_TYP_LONG, &minus_one);
+        if (all_ones) {
+            result = VYR_Gettmp();
+            result->type = static_cast<uint8_t>(type);
+            data = &result->value;
+        } else {
+            data = VYR_MakeTempArray(type, r, dims, VYR_ARR_INI_NOP, &result);
+        }
+    }
+
+    ncerr = 0;
+    int got = keystride_v ? ncvargetg(cdfid, varid, start_v, count_v, stride_v, nullptr, data)
+                          : ncvarget(cdfid, varid, start_v, count_v, data);
+    if (got == -1) error_putget(cdfid, varid);
+
+    if (result) VYR_VarCopy(result, out);
+    if (hostcount && hostcount != keycount_v) VYR_Deltmp(hostcount);
+    if (kwfree) VYR_KWFree();
+}
+
+void VYR_ncdf_varget1(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
+    VYR_VPTR args[3];
+    int kwfree = 0;
+    VYR_KWProcessByAddr(argc, argv, argk, putget_keywords, args, PUTGET_MASK_GET1, &kwfree);
+
+    ncerr = 0;
+    int cdfid = get_cdfid(args[0]);
+    int varid = get_varid(cdfid, args[1]);
+    VYR_VPTR out = args[2];
+    if (out->flags & VYR_V_NOT_NAMED) VYR_MessageVE_NOEXPR(out, VYR_MSG_ERROR);
+
+    ncdf_var var;
+    ncdf_inquire_var(cdfid, varid, &var);
+    // Only the element's index is needed; STRIDE is accepted and unused.
+    for (long &s : start_v) s = 0;
+    take_keyword(KEY_OFFSET, keystart_v, start_v, var.rank);
+
+    read_element(cdfid, varid, var, out);
+    if (kwfree) VYR_KWFree();
+}

@@ -1,0 +1,111 @@
+// NCDF_VARPUT: writing a host value into a variable, whole, as a hyperslab,
+// strided, or as one element.
+//
+// The value is converted to the host type of the variable's external type
+// (a value that already has it is handed over as it is) and the library takes
+// the data straight from its storage. Writing past the last record extends
+// the record dimension; the library does that.
+//
+//     NCDF_VARPUT, id, 'temp', FLOAT(RAMP(100)), OFFSET=[0, rec]
+#include "hyperslab.h"
+#include "routines.h"
+
+namespace {
+
+// The value converted for a variable of type; v itself when it already has
+// the host type. Byte and character data take the host's byte conversion,
+// which gives a string as its characters.
+VYR_VPTR convert_for(VYR_VPTR v, int type, int varid) {
+    switch (type) {
+    case NC_BYTE:
+    case NC_CHAR: return VYR_CvtByte(1, &v);
+    case NC_SHORT: return VYR_VarTypeConvert(v, VYR_TYP_INT);
+    case NC_INT: return VYR_VarTypeConvert(v, VYR_TYP_LONG);
+    case NC_FLOAT: return VYR_VarTypeConvert(v, VYR_TYP_FLOAT);
+    case NC_DOUBLE: return VYR_VarTypeConvert(v, VYR_TYP_DOUBLE);
+    default:
+        VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_BADVARID, VYR_MSG_IO_ERROR, varid);
+        return nullptr;
+    }
+}
+
+// The counts of an array write with COUNT: read a second time, from the
+// front, so that a COUNT longer than the rank gives the caller's first
+// `rank` elements (OFFSET and STRIDE give their last). Ends the call when
+// they select more elements than the value has.
+void counts_from_keyword(int rank, VYR_MEMINT n_elts) {
+    VYR_VPTR c = VYR_VarTypeConvert(keycount_v, VYR_TYP_LONG);
+    const auto *elts = static_cast<const int32_t *>(VYR_NCDFValueAddr(c));
+    for (int j = 0; j < rank; j++) {
+        if (elts[j] < 0)
+            VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_NONEG_COUNT, VYR_MSG_ERROR,
+                                 VYR_VarName(keycount_v));
+        count_v[rank - 1 - j] = elts[j];
+    }
+    int64_t p = count_product(rank);
+    if (p > n_elts)
+        VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_TOOMUCH, VYR_MSG_ERROR, message_int(p));
+    if (c != keycount_v) VYR_Deltmp(c);
+}
+
+// The counts of an array write without COUNT: the value's own dimensions;
+// a variable of higher rank gets counts of 1 in its leading dimensions.
+void counts_from_value(int rank, const VYR_ARRAY *arr) {
+    if (rank == 0) return;
+    for (int k = 0; k < arr->n_dim; k++) count_v[rank - 1 - k] = static_cast<long>(arr->dim[k]);
+}
+
+} // namespace
+
+void VYR_ncdf_varput(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
+    VYR_VPTR args[3];
+    int kwfree = 0;
+    VYR_KWProcessByAddr(argc, argv, argk, putget_keywords, args, PUTGET_MASK_RW, &kwfree);
+
+    ncerr = 0;
+    int cdfid = get_cdfid(args[0]);
+    int varid = get_varid(cdfid, args[1]);
+
+    ncdf_var var;
+    ncdf_inquire_var(cdfid, varid, &var);
+    const int r = var.rank;
+    VYR_VPTR value = convert_for(args[2], var.type, varid);
+
+    reset_vectors();
+    take_keyword(KEY_OFFSET, keystart_v, start_v, r);
+    take_keyword(KEY_COUNT, keycount_v, count_v, r);
+    take_keyword(KEY_STRIDE, keystride_v, stride_v, r);
+
+    void *data = VYR_NCDFValueAddr(value);
+    if (!(value->flags & VYR_V_ARR)) {
+        // One element at the offset; COUNT and STRIDE were checked and go
+        // no further.
+        ncerr = 0;
+        status = ncvarput1(cdfid, varid, start_v, data);
+    } else {
+        const VYR_ARRAY *arr = value->value.arr;
+        if (arr->n_dim > r && r != 0)
+            VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_DIM_MISMATCH, VYR_MSG_ERROR,
+                                 static_cast<int>(arr->n_dim), r);
+        if (keycount_v)
+            counts_from_keyword(r, arr->n_elts);
+        else
+            counts_from_value(r, arr);
+
+        if (keystride_v) {
+            check_strided_write(cdfid, var);
+            ncerr = 0;
+            status = ncvarputg(cdfid, varid, start_v, count_v, stride_v, nullptr, data);
+        } else {
+            // No extent check of our own: the library checks, and lets a
+            // write past the last record extend the record dimension.
+            ncerr = 0;
+            status = ncvarput(cdfid, varid, start_v, count_v, data);
+        }
+    }
+
+    if (status == -1 && ncdf_verbose()) error_putget(cdfid, varid);
+    if (value != args[2]) VYR_Deltmp(value);
+    if (status == -1) VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_OPFAILED, VYR_MSG_IO_ERROR);
+    if (kwfree) VYR_KWFree();
+}

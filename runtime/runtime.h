@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "vyr_host.h"
 
@@ -27,7 +28,12 @@ struct Error {
     std::string text;
 };
 
-// The host's own errors (names VYR_M_<id>); codes are the host's.
+// The host's own errors (names VYR_M_<id>). Their codes follow the order
+// below from -1001 down: NOTSCALAR -1001, REQSTR -1002, NOEXPR -1003,
+// BADARRDNUM -1004, UNDEFINED -1005, CONVERSION -1006, SHAPE -1007,
+// KEYWORD -1008, NARGS -1009, SUBSCRIPT -1010, MATH -1011, NOROUTINE -1012,
+// SYNTAX -1013, BADDIM -1014 (a dimension below 1), NOMEM -1015 (an array
+// too large to allocate). Module messages keep their block codes (0 to 1-n).
 enum class HostError {
     NOTSCALAR,
     REQSTR,
@@ -42,6 +48,8 @@ enum class HostError {
     MATH,
     NOROUTINE,
     SYNTAX,
+    BADDIM,
+    NOMEM,
 };
 
 std::string_view host_error_name(HostError e);
@@ -58,6 +66,14 @@ void set_message_sink(MessageSink sink);
 void emit_message(std::string_view text);
 
 // ---- Values ------------------------------------------------------------
+//
+// Values the interpreter owns (its variables, the constants and computed
+// values it passes as arguments) are VYR_VARIABLEs of its own: a named
+// variable has neither VYR_V_CONST nor VYR_V_TEMP and its upper-case name in
+// name; pass expression values with VYR_V_CONST. Only the runtime's pooled
+// temporaries (VYR_Gettmp and the VYR_MakeTemp* family) count as temporaries
+// for VYR_Deltmp and VYR_VarCopy; those the runtime makes outside any routine
+// call stay until the interpreter frees them with VYR_Deltmp.
 
 std::string_view type_name(int type); // "BYTE" ... "STRUCT", "UNDEFINED"
 int type_size(int type);               // bytes per element; 0 for UNDEF
@@ -85,6 +101,11 @@ std::string scalar_text(int type, const VYR_ALLTYPES &value);
 // Converts src to type into dst (dst may be src). Follows the language's
 // conversion rules; throws CONVERSION / UNDEFINED as they say.
 void convert_value(VYR_VARIABLE &dst, const VYR_VARIABLE &src, int type);
+// BYTE(x) of the language: as convert_value to BYTE, except that a string
+// gives its characters (the empty string the BYTE scalar 0) and a string
+// array a BYTE array whose first dimension is the longest length, shorter
+// strings padded with zeros.
+void convert_bytes(VYR_VARIABLE &dst, const VYR_VARIABLE &src);
 
 // Structures: field access for the interpreter.
 int struct_field_count(VYR_StructDefPtr sdef);
@@ -108,6 +129,8 @@ struct Routine {
 };
 
 const Routine *find_routine(std::string_view upper_name, bool is_function);
+// Every registered routine, sorted by name (functions and procedures).
+std::vector<const Routine *> routine_list();
 
 // A keyword as the caller wrote it: the name as given (any case, possibly a
 // prefix) and its value (a named variable or a temporary).
@@ -131,6 +154,8 @@ struct LoadHooks {
     bool fail_block_define = false;
     int fail_rtn_add_call = 0; // 1-based number of the VYR_SysRtnAdd call to fail; 0 none
     std::function<void(std::string_view what)> on_call; // "define NAME N", "add COUNT IS_FUNCTION"
+    // Sees every block definition as the module hands it over.
+    std::function<void(const char *name, int n, const VYR_MSG_DEF *defs)> on_define;
 };
 void set_load_hooks(LoadHooks hooks);
 void reset_registry(); // forget every routine and message block (tests only)
@@ -140,6 +165,9 @@ struct MemoryStats {
     std::int64_t live_arrays;
     std::int64_t live_temps;
     std::int64_t array_allocations; // total ever made
+    std::int64_t live_array_bytes;
+    std::int64_t mapped_arrays;     // live arrays in their own 2 MiB-aligned mapping
+    std::int64_t live_struct_defs;
 };
 MemoryStats memory_stats();
 

@@ -1,0 +1,162 @@
+// Keyword processing: matches the keywords of a call against a module's
+// table and fills the table's targets. Allocates nothing, so VYR_KWFree has
+// nothing to release.
+//
+//     VYR_VPTR args[3]; int kwfree;
+//     int n = VYR_KWProcessByAddr(argc, argv, argk, table, args, 1, &kwfree);
+//     ...
+//     if (kwfree) VYR_KWFree();
+//
+// Names match case-insensitively, exactly or by a prefix that is unique among
+// the entries enabled by the call's mask; an exact match wins.
+#include <cctype>
+#include <cstring>
+
+#include "internal.h"
+
+using namespace vyr::rt;
+using namespace vyr::rt::detail;
+
+namespace {
+
+char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+
+std::string upper_of(std::string_view s) {
+    std::string u(s);
+    for (char &c : u) c = upper(c);
+    return u;
+}
+
+// Whether given is a prefix of keyword, ignoring case; exact is set when it
+// is all of it.
+bool prefix_of(std::string_view given, const char *keyword, bool &exact) {
+    size_t i = 0;
+    for (; i < given.size(); i++) {
+        if (!keyword[i] || upper(given[i]) != upper(keyword[i])) return false;
+    }
+    exact = keyword[i] == '\0';
+    return true;
+}
+
+bool enabled(const VYR_KW_PAR &e, int mask) { return e.keyword[0] && (e.mask & mask) != 0; }
+
+[[noreturn]] void keyword_error(const std::string &text) {
+    raise(HostError::KEYWORD, routine_prefix() + text);
+}
+
+std::string enabled_list(const VYR_KW_PAR *table, int mask) {
+    std::string s;
+    for (const VYR_KW_PAR *e = table; e->keyword; e++) {
+        if (!enabled(*e, mask)) continue;
+        if (!s.empty()) s += ", ";
+        s += e->keyword;
+    }
+    return s;
+}
+
+// The entry that given names, or an error that says why there is none.
+int match(const VYR_KW_PAR *table, int mask, std::string_view given) {
+    int found = -1, candidates = 0;
+    bool disabled = false;
+    if (!given.empty()) {
+        for (int i = 0; table[i].keyword; i++) {
+            bool exact;
+            if (!table[i].keyword[0] || !prefix_of(given, table[i].keyword, exact)) continue;
+            if (!enabled(table[i], mask)) {
+                disabled = true;
+                continue;
+            }
+            if (exact) return i;
+            found = i;
+            candidates++;
+        }
+    }
+    if (candidates == 1) return found;
+    std::string name = upper_of(given);
+    if (candidates > 1) {
+        std::string which;
+        for (int i = 0; table[i].keyword; i++) {
+            bool exact;
+            if (enabled(table[i], mask) && prefix_of(given, table[i].keyword, exact))
+                which += (which.empty() ? "" : ", ") + std::string(table[i].keyword);
+        }
+        keyword_error("keyword " + name + " is ambiguous (" + which + ").");
+    }
+    if (disabled) keyword_error("keyword " + name + " is not accepted here.");
+    std::string accepted = enabled_list(table, mask);
+    keyword_error("unknown keyword " + name + (accepted.empty() ? "; none is accepted here." : "; accepted: " + accepted + "."));
+}
+
+// The truth of a flag keyword's value: nonzero, or a non-empty string; an
+// undefined variable counts as not set.
+bool flag_value(VYR_VPTR v) {
+    if (v->type == VYR_TYP_UNDEF) return false;
+    if (v->flags & VYR_V_NOT_SCALAR) value_error(HostError::NOTSCALAR, v, "must be a scalar.");
+    switch (v->type) {
+    case VYR_TYP_BYTE: return v->value.c != 0;
+    case VYR_TYP_INT: return v->value.i != 0;
+    case VYR_TYP_LONG: return v->value.l != 0;
+    case VYR_TYP_INT64: return v->value.l64 != 0;
+    case VYR_TYP_FLOAT: return v->value.f != 0;
+    case VYR_TYP_DOUBLE: return v->value.d != 0;
+    case VYR_TYP_STRING: return v->value.str.slen != 0;
+    default: return false;
+    }
+}
+
+void clear_target(const VYR_KW_PAR &e) {
+    if (e.specified) *e.specified = 0;
+    if (!(e.flags & VYR_KW_ZERO) || !e.value) return;
+    if (e.flags & VYR_KW_BYADDR) *static_cast<VYR_VPTR *>(e.value) = nullptr;
+    else *static_cast<int32_t *>(e.value) = 0;
+}
+
+void fill_target(const VYR_KW_PAR &e, VYR_VPTR v) {
+    if (e.specified) *e.specified = 1;
+    if (!e.value) return;
+    if (e.flags & VYR_KW_BYADDR) {
+        if (!(e.flags & VYR_KW_INPUT) && (v->flags & VYR_V_NOT_NAMED))
+            raise(HostError::NOEXPR, routine_prefix() + "keyword " + e.keyword + " must be a named variable.");
+        *static_cast<VYR_VPTR *>(e.value) = v;
+    } else if (e.flags & VYR_KW_BOOL) {
+        *static_cast<int32_t *>(e.value) = flag_value(v) ? 1 : 0;
+    } else {
+        *static_cast<int32_t *>(e.value) = VYR_LongScalar(v);
+    }
+}
+
+} // namespace
+
+extern "C" {
+
+int VYR_KWProcessByAddr(int argc, VYR_VPTR *argv, VYR_KW_ARGS *argk, const VYR_KW_PAR *kw_list,
+                        VYR_VPTR *plain_args, int mask, int *free_required) {
+    VYR_ASSERT(kw_list && argc >= 0 && (argv || argc == 0));
+    if (free_required) *free_required = 0;
+
+    int n_entries = 0;
+    for (const VYR_KW_PAR *e = kw_list; e->keyword; e++, n_entries++) {
+        VYR_ASSERT(e->keyword[0] == '\0' || e->type == VYR_TYP_LONG || e->type == 0);
+        clear_target(*e); // absent keywords, and disabled ones, read as not given
+    }
+    VYR_ASSERT(n_entries <= 64);
+
+    uint64_t seen = 0;
+    int n_kws = argk ? argk->n : 0;
+    for (int k = 0; k < n_kws; k++) {
+        const KeywordArg &given = argk->kws[k];
+        int i = match(kw_list, mask, given.name);
+        if (seen & (uint64_t(1) << i))
+            keyword_error("keyword " + std::string(kw_list[i].keyword) + " is given more than once.");
+        seen |= uint64_t(1) << i;
+        fill_target(kw_list[i], given.value);
+    }
+
+    if (plain_args)
+        for (int i = 0; i < argc; i++) plain_args[i] = argv[i];
+    return argc;
+}
+
+void VYR_KWFree(void) {}
+
+} // extern "C"

@@ -1,0 +1,138 @@
+// Array storage. Small arrays share one malloc block with their descriptor;
+// arrays of 1 MiB or more get a mapping of their own, 2 MiB-aligned and
+// offered to transparent huge pages, so that a large read touches each page
+// once (when the library writes it) and freeing returns it at once.
+//
+//     VYR_ARRAY *a = alloc_array(4, 1, dims, 100, true);  // 100 zeroed LONGs
+//     free_array(a);
+#include <sys/mman.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "internal.h"
+
+namespace vyr::rt {
+namespace detail {
+
+namespace {
+
+constexpr VYR_MEMINT map_threshold = VYR_MEMINT(1) << 20;
+constexpr size_t huge_page = size_t(2) << 20;
+
+// The descriptor and what the runtime needs to free the storage.
+struct ArrayBox {
+    VYR_ARRAY arr;
+    size_t map_len; // 0: the data follow the box in the same malloc block
+    void *map_base;
+};
+
+constexpr size_t box_space = (sizeof(ArrayBox) + 15) & ~size_t(15);
+
+MemoryStats stats{};
+
+[[noreturn]] void no_memory(VYR_MEMINT bytes) {
+    raise(HostError::NOMEM,
+          routine_prefix() + "cannot allocate an array of " + std::to_string(bytes) + " bytes.");
+}
+
+void *map_aligned(size_t len) {
+    size_t span = len + huge_page;
+    void *p = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return nullptr;
+    auto base = reinterpret_cast<std::uintptr_t>(p);
+    std::uintptr_t aligned = (base + huge_page - 1) & ~(std::uintptr_t(huge_page) - 1);
+    if (aligned > base) munmap(p, aligned - base);
+    std::uintptr_t end = aligned + len;
+    std::uintptr_t span_end = base + span;
+    if (span_end > end) munmap(reinterpret_cast<void *>(end), span_end - end);
+    void *a = reinterpret_cast<void *>(aligned);
+    madvise(a, len, MADV_HUGEPAGE); // a hint; refusal changes nothing
+    return a;
+}
+
+} // namespace
+
+VYR_MEMINT checked_count(int n_dim, const VYR_MEMINT *dims, VYR_MEMINT elt_len) {
+    if (n_dim < 1 || n_dim > VYR_MAX_ARRAY_DIM) {
+        raise(HostError::BADARRDNUM, routine_prefix() + "an array has 1 to 8 dimensions, not " +
+                                         std::to_string(n_dim) + ".");
+    }
+    VYR_MEMINT n = 1;
+    bool too_big = false;
+    for (int i = 0; i < n_dim; i++) {
+        if (dims[i] < 1) {
+            raise(HostError::BADDIM, routine_prefix() + "dimension " + std::to_string(i + 1) + " is " +
+                                         std::to_string(dims[i]) + "; every dimension must be at least 1.");
+        }
+        if (__builtin_mul_overflow(n, dims[i], &n)) too_big = true;
+    }
+    VYR_MEMINT bytes;
+    if (too_big || __builtin_mul_overflow(n, elt_len, &bytes) || bytes > (VYR_MEMINT(1) << 46)) {
+        raise(HostError::NOMEM, routine_prefix() + "an array of those dimensions is too large.");
+    }
+    return n;
+}
+
+VYR_ARRAY *alloc_array(VYR_MEMINT elt_len, int n_dim, const VYR_MEMINT *dims, VYR_MEMINT n_elts,
+                       bool zero) {
+    VYR_MEMINT bytes = elt_len * n_elts; // checked_count has bounded it
+    ArrayBox *box;
+    char *data;
+    if (bytes >= map_threshold) {
+        size_t len = (static_cast<size_t>(bytes) + huge_page - 1) & ~(huge_page - 1);
+        box = static_cast<ArrayBox *>(std::malloc(sizeof(ArrayBox)));
+        if (!box) no_memory(bytes);
+        data = static_cast<char *>(map_aligned(len));
+        if (!data) {
+            std::free(box);
+            no_memory(bytes);
+        }
+        box->map_len = len;
+        box->map_base = data;
+        stats.mapped_arrays++;
+        // Fresh anonymous pages read as zero: zeroing them would only touch them.
+    } else {
+        box = static_cast<ArrayBox *>(std::malloc(box_space + static_cast<size_t>(bytes)));
+        if (!box) no_memory(bytes);
+        data = reinterpret_cast<char *>(box) + box_space;
+        box->map_len = 0;
+        box->map_base = nullptr;
+        if (zero) std::memset(data, 0, static_cast<size_t>(bytes));
+    }
+    VYR_ARRAY &a = box->arr;
+    a.elt_len = elt_len;
+    a.arr_len = bytes;
+    a.n_elts = n_elts;
+    a.data = data;
+    a.n_dim = static_cast<uint8_t>(n_dim);
+    for (int i = 0; i < VYR_MAX_ARRAY_DIM; i++) a.dim[i] = i < n_dim ? dims[i] : 0;
+    a.host = box;
+    stats.live_arrays++;
+    stats.array_allocations++;
+    stats.live_array_bytes += bytes;
+    return &a;
+}
+
+void free_array(VYR_ARRAY *a) {
+    auto *box = static_cast<ArrayBox *>(a->host);
+    VYR_ASSERT(box && &box->arr == a);
+    stats.live_arrays--;
+    stats.live_array_bytes -= a->arr_len;
+    if (box->map_len) {
+        munmap(box->map_base, box->map_len);
+        stats.mapped_arrays--;
+    }
+    a->host = nullptr;
+    std::free(box);
+}
+
+void count_temp(int delta) { stats.live_temps += delta; }
+
+void count_struct_def(int delta) { stats.live_struct_defs += delta; }
+
+} // namespace detail
+
+MemoryStats memory_stats() { return detail::stats; }
+
+} // namespace vyr::rt

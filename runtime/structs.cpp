@@ -1,0 +1,257 @@
+// Structures: definitions made from tag tables, structure temporaries, and
+// field access for the interpreter.
+//
+//     VYR_StructDefPtr d = VYR_MakeStruct(nullptr, tags);   // anonymous
+//     char *data = VYR_MakeTempStructVector(d, 1, &result, 1);
+//
+// A definition counts the values that use it. A new one is held by the
+// call that made it until the call ends, so that one no value ever took is
+// freed too; an anonymous definition goes with the last value using it. A
+// named one also stays registered under its name until reset_registry.
+#include <cctype>
+#include <cstring>
+#include <unordered_map>
+
+#include "internal.h"
+
+namespace vyr::rt {
+
+using namespace detail;
+
+namespace {
+
+std::unordered_map<std::string, vyr_structdef *> &named_defs() {
+    static std::unordered_map<std::string, vyr_structdef *> m;
+    return m;
+}
+
+VYR_MEMINT align_of(int type) { return type == VYR_TYP_STRING ? 8 : element_size(type); }
+
+VYR_MEMINT round_up(VYR_MEMINT x, VYR_MEMINT a) { return (x + a - 1) / a * a; }
+
+std::string upper_of(const char *s) {
+    std::string u(s);
+    for (char &c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return u;
+}
+
+// Lays out the fields in order; an empty list is a misuse.
+void lay_out(vyr_structdef &d) {
+    VYR_ASSERT(!d.fields.empty());
+    VYR_MEMINT offset = 0, widest = 1;
+    for (auto &f : d.fields) {
+        VYR_MEMINT a = align_of(f.type);
+        widest = std::max(widest, a);
+        offset = round_up(offset, a);
+        f.offset = offset;
+        offset += element_size(f.type) * f.n_elts;
+        if (f.type == VYR_TYP_STRING) d.has_strings = true;
+    }
+    d.size = round_up(offset, widest);
+}
+
+vyr_structdef *new_def(const char *name) {
+    auto *d = new vyr_structdef;
+    if (name) d->name = upper_of(name);
+    count_struct_def(1);
+    return d;
+}
+
+void hold(vyr_structdef *d) {
+    d->refs++;
+    d->next_held = current_frame->held;
+    current_frame->held = d;
+}
+
+char *make_struct_temp(vyr_structdef *d, int n_dim, const VYR_MEMINT *dims, VYR_VPTR *result) {
+    VYR_ASSERT(d && result);
+    VYR_MEMINT one = 1;
+    if (!dims) {
+        n_dim = 1;
+        dims = &one;
+    }
+    VYR_MEMINT n = checked_count(n_dim, dims, d->size);
+    VYR_VPTR t = new_temp();
+    *result = t;
+    // Always zeroed: string fields must read as empty strings, whatever the
+    // caller asked for.
+    VYR_ARRAY *a = alloc_array(d->size, n_dim, dims, n, true);
+    t->type = VYR_TYP_STRUCT;
+    t->flags |= VYR_V_ARR | VYR_V_STRUCT | VYR_V_DYNAMIC;
+    t->value.s.arr = a;
+    t->value.s.sdef = d;
+    retain(d);
+    return a->data;
+}
+
+// Copies one field of an element into dst, as its own value.
+void field_value(VYR_VARIABLE &dst, const vyr_structdef::Field &f, const char *elt) {
+    const char *src = elt + f.offset;
+    Fresh out;
+    if (f.n_dim == 0) {
+        out.v.type = static_cast<uint8_t>(f.type);
+        if (f.type == VYR_TYP_STRING) {
+            store_text(out.v.value.str, string_of(*reinterpret_cast<const VYR_STRING *>(src)));
+            if (out.v.value.str.s) out.v.flags |= VYR_V_DYNAMIC;
+        } else {
+            std::memcpy(&out.v.value, src, size_t(element_size(f.type)));
+        }
+    } else {
+        char *to = make_array_value(out.v, f.type, f.n_dim, f.dims, VYR_ARR_INI_NOP);
+        if (f.type == VYR_TYP_STRING)
+            copy_strings(reinterpret_cast<VYR_STRING *>(to), reinterpret_cast<const VYR_STRING *>(src), f.n_elts);
+        else
+            std::memcpy(to, src, size_t(element_size(f.type) * f.n_elts));
+    }
+    adopt(dst, out.v);
+}
+
+} // namespace
+
+namespace detail {
+
+void retain(vyr_structdef *d) { d->refs++; }
+
+void release(vyr_structdef *d) {
+    VYR_ASSERT(d->refs > 0);
+    if (--d->refs > 0) return;
+    count_struct_def(-1);
+    delete d;
+}
+
+void free_struct_data(vyr_structdef *d, char *data, VYR_MEMINT n_elts) {
+    if (!d || !d->has_strings) return;
+    for (VYR_MEMINT e = 0; e < n_elts; e++)
+        for (const auto &f : d->fields)
+            if (f.type == VYR_TYP_STRING)
+                free_strings(reinterpret_cast<VYR_STRING *>(data + e * d->size + f.offset), f.n_elts);
+}
+
+void copy_struct_data(vyr_structdef *d, char *dst, const char *src, VYR_MEMINT n_elts) {
+    if (!d->has_strings) {
+        std::memcpy(dst, src, size_t(d->size * n_elts));
+        return;
+    }
+    // Numbers by one copy, then each string slot by a copy of its own; the
+    // storage is zeroed, so an abandoned copy frees only what it made.
+    for (VYR_MEMINT e = 0; e < n_elts; e++) {
+        for (const auto &f : d->fields) {
+            VYR_MEMINT at = e * d->size + f.offset;
+            if (f.type == VYR_TYP_STRING)
+                copy_strings(reinterpret_cast<VYR_STRING *>(dst + at), reinterpret_cast<const VYR_STRING *>(src + at), f.n_elts);
+            else
+                std::memcpy(dst + at, src + at, size_t(element_size(f.type) * f.n_elts));
+        }
+    }
+}
+
+void release_named_structs() {
+    for (auto &[name, d] : named_defs()) release(d);
+    named_defs().clear();
+}
+
+} // namespace detail
+
+int struct_field_count(VYR_StructDefPtr sdef) { return static_cast<int>(sdef->fields.size()); }
+
+std::string_view struct_field_name(VYR_StructDefPtr sdef, int i) {
+    VYR_ASSERT(i >= 0 && i < struct_field_count(sdef));
+    return sdef->fields[size_t(i)].name;
+}
+
+int struct_field_index(VYR_StructDefPtr sdef, std::string_view upper_name) {
+    for (size_t i = 0; i < sdef->fields.size(); i++)
+        if (sdef->fields[i].name == upper_name) return static_cast<int>(i);
+    return -1;
+}
+
+void struct_get_field(VYR_VARIABLE &dst, const VYR_VARIABLE &s, int i) {
+    VYR_ASSERT(s.type == VYR_TYP_STRUCT && (s.flags & VYR_V_STRUCT));
+    vyr_structdef *d = s.value.s.sdef;
+    VYR_ASSERT(i >= 0 && i < struct_field_count(d));
+    field_value(dst, d->fields[size_t(i)], s.value.s.arr->data);
+}
+
+void make_struct(VYR_VARIABLE &dst, const std::string *names, const VYR_VARIABLE *values, int n) {
+    VYR_ASSERT(n > 0 && names && values);
+    vyr_structdef *d = new_def(nullptr);
+    d->refs = 1; // ours until the value takes it
+    for (int i = 0; i < n; i++) {
+        const VYR_VARIABLE &v = values[i];
+        VYR_ASSERT(v.type == VYR_TYP_STRING || is_numeric(v.type));
+        vyr_structdef::Field f{upper_of(names[size_t(i)].c_str()), v.type, 0, {}, 1, 0};
+        if (v.flags & VYR_V_ARR) {
+            f.n_dim = v.value.arr->n_dim;
+            std::memcpy(f.dims, v.value.arr->dim, sizeof f.dims);
+            f.n_elts = v.value.arr->n_elts;
+        }
+        d->fields.push_back(std::move(f));
+    }
+    lay_out(*d);
+
+    Fresh out;
+    out.v.type = VYR_TYP_STRUCT;
+    out.v.flags = VYR_V_ARR | VYR_V_STRUCT | VYR_V_DYNAMIC;
+    out.v.value.s.sdef = d; // takes our reference
+    VYR_MEMINT one = 1;
+    VYR_ARRAY *a = alloc_array(d->size, 1, &one, 1, true);
+    out.v.value.s.arr = a;
+    for (int i = 0; i < n; i++) {
+        const auto &f = d->fields[size_t(i)];
+        const VYR_VARIABLE &v = values[i];
+        char *to = a->data + f.offset;
+        const char *from = (v.flags & VYR_V_ARR) ? v.value.arr->data : reinterpret_cast<const char *>(&v.value);
+        if (f.type == VYR_TYP_STRING)
+            copy_strings(reinterpret_cast<VYR_STRING *>(to), reinterpret_cast<const VYR_STRING *>(from), f.n_elts);
+        else
+            std::memcpy(to, from, size_t(element_size(f.type) * f.n_elts));
+    }
+    adopt(dst, out.v);
+}
+
+} // namespace vyr::rt
+
+using namespace vyr::rt;
+using namespace vyr::rt::detail;
+
+extern "C" {
+
+VYR_StructDefPtr VYR_MakeStruct(const char *name, const VYR_STRUCT_TAG_DEF *tags) {
+    VYR_ASSERT(tags);
+    // Shapes are checked before anything is made, so a bad one leaks nothing.
+    for (const VYR_STRUCT_TAG_DEF *t = tags; t->name; t++) {
+        VYR_ASSERT(t->type == VYR_TYP_STRING || is_numeric(t->type));
+        if (t->dims) checked_count(static_cast<int>(t->dims[0]), t->dims + 1, element_size(t->type));
+    }
+    vyr_structdef *d = new_def(name);
+    for (const VYR_STRUCT_TAG_DEF *t = tags; t->name; t++) {
+        vyr_structdef::Field f{upper_of(t->name), t->type, 0, {}, 1, 0};
+        if (t->dims) {
+            f.n_dim = static_cast<int>(t->dims[0]);
+            for (int i = 0; i < f.n_dim; i++) f.dims[i] = t->dims[i + 1];
+            f.n_elts = checked_count(f.n_dim, f.dims, element_size(t->type));
+        }
+        d->fields.push_back(std::move(f));
+    }
+    lay_out(*d);
+    hold(d);
+    if (name) {
+        auto &slot = named_defs()[d->name];
+        if (slot) release(slot); // a redefinition replaces the name's definition
+        slot = d;
+        retain(d);
+    }
+    return d;
+}
+
+char *VYR_MakeTempStruct(VYR_StructDefPtr sdef, int n_dim, VYR_MEMINT *dims, VYR_VPTR *result, int zero) {
+    (void)zero; // structure storage is always zeroed
+    return make_struct_temp(sdef, n_dim, dims, result);
+}
+
+char *VYR_MakeTempStructVector(VYR_StructDefPtr sdef, VYR_MEMINT n, VYR_VPTR *result, int zero) {
+    (void)zero;
+    return make_struct_temp(sdef, 1, &n, result);
+}
+
+} // extern "C"

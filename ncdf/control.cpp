@@ -2,8 +2,8 @@
 // mode, sync, abort, fill mode) or on the module (verbosity).
 //
 //     NCDF_CONTROL, id, /ENDEF
-//     NCDF_CONTROL, id, /NOFILL, OLDFILL=was_fill   ; was_fill: 1 or 0
-//     NCDF_CONTROL, 0, /NOVERBOSE                   ; any number will do
+//     NCDF_CONTROL, id, /NOFILL, OLDFILL=was_fill   # was_fill: 1 or 0
+//     NCDF_CONTROL, 0, /NOVERBOSE                   # any number will do
 //
 // The id is validated only for the controls that reach a dataset, and before
 // the controls are counted. A failed action is reported while verbose and

@@ -1,8 +1,8 @@
 // The dataset routines: NCDF_CREATE and NCDF_OPEN make dataset ids,
 // NCDF_CLOSE ends one, NCDF_INQUIRE describes one.
 //
-//     id = NCDF_CREATE('x.nc', /CLOBBER)      ; a new dataset, in define mode
-//     s = NCDF_INQUIRE(id)                    ; {NDIMS, NVARS, NGATTS, RECDIM}
+//     id = NCDF_CREATE('x.nc', /CLOBBER)      # a new dataset, in define mode
+//     s = NCDF_INQUIRE(id)                    # {NDIMS, NVARS, NGATTS, RECDIM}
 //     NCDF_CLOSE, id
 //
 // NCDF_CREATE and NCDF_OPEN are one procedure: each has a pair of keywords,

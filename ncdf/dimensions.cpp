@@ -3,7 +3,7 @@
 //
 //     x = NCDF_DIMDEF(id, 'x', 100)
 //     t = NCDF_DIMDEF(id, 't', /UNLIMITED)
-//     NCDF_DIMINQ, id, 't', name, size         ; size: the records so far
+//     NCDF_DIMINQ, id, 't', name, size         # size: the records so far
 //
 // A refused definition or lookup is told while verbose and answered with -1;
 // a failed inquiry or rename always ends the call.

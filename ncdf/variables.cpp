@@ -2,8 +2,8 @@
 // NCDF_VARID looks one up by name, NCDF_VARINQ describes one and
 // NCDF_VARRENAME renames one.
 //
-//     v = NCDF_VARDEF(id, 'temp', [x, t], /SHORT)   ; dimensions in host order
-//     s = NCDF_VARINQ(id, 'temp')                   ; s.DIM is [x, t] again
+//     v = NCDF_VARDEF(id, 'temp', [x, t], /SHORT)   # dimensions in host order
+//     s = NCDF_VARINQ(id, 'temp')                   # s.DIM is [x, t] again
 //
 // Dimension ids cross in host order (fastest first) and are reversed into
 // the library's order on the way in and on the way out. A refused

@@ -259,6 +259,12 @@ void set_message_sink(MessageSink s) { sink() = s ? std::move(s) : MessageSink(d
 
 void emit_message(std::string_view text) { sink()(text); }
 
+VYR_MSG_BLOCK message_block(std::string_view name) {
+    for (auto &b : blocks())
+        if (b->name == name) return b.get();
+    return nullptr;
+}
+
 namespace detail {
 
 std::string routine_prefix() {

@@ -65,6 +65,9 @@ using MessageSink = std::function<void(std::string_view text)>;
 void set_message_sink(MessageSink sink);
 void emit_message(std::string_view text);
 
+// The block a module defined under name, or null.
+VYR_MSG_BLOCK message_block(std::string_view name);
+
 // ---- Values ------------------------------------------------------------
 //
 // Values the interpreter owns (its variables, the constants and computed

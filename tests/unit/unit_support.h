@@ -6,6 +6,7 @@
 //     Probe::call({x.p()}, {{"COUNT", c.p()}});
 #pragma once
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -132,6 +133,16 @@ protected:
         fun_body() = nullptr;
     }
 };
+
+// The entry point of the real module, loaded once as a host loads it.
+inline int (*module_entry())() {
+    static void *handle = dlopen(VYR_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        ADD_FAILURE() << "cannot load " << VYR_MODULE_PATH << ": " << dlerror();
+        return nullptr;
+    }
+    return reinterpret_cast<int (*)()>(dlsym(handle, "VYR_Load"));
+}
 
 // Runs f expecting a vyr::rt::Error; returns it (name "none" if none came).
 template <class F> vyr::rt::Error error_of(F &&f) {

@@ -233,7 +233,7 @@ void string_bytes(VYR_VARIABLE &out, const VYR_VARIABLE &src) {
     char *to = make_array_value(out, VYR_TYP_BYTE, a->n_dim + 1, dims, VYR_ARR_INI_ZERO);
     for (VYR_MEMINT i = 0; i < a->n_elts; i++) {
         std::string_view t = string_of(s[i]);
-        std::memcpy(to + i * width, t.data(), t.size());
+        if (!t.empty()) std::memcpy(to + i * width, t.data(), t.size());
     }
 }
 

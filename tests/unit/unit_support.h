@@ -134,6 +134,7 @@ protected:
     }
 };
 
+#ifdef VYR_MODULE_PATH
 // The entry point of the real module, loaded once as a host loads it.
 inline int (*module_entry())() {
     static void *handle = dlopen(VYR_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
@@ -143,6 +144,7 @@ inline int (*module_entry())() {
     }
     return reinterpret_cast<int (*)()>(dlsym(handle, "VYR_Load"));
 }
+#endif
 
 // Runs f expecting a vyr::rt::Error; returns it (name "none" if none came).
 template <class F> vyr::rt::Error error_of(F &&f) {

@@ -9,7 +9,6 @@
 //
 // Names match case-insensitively, exactly or by a prefix that is unique among
 // the entries enabled by the call's mask; an exact match wins.
-#include <cctype>
 #include <cstring>
 
 #include "internal.h"
@@ -19,7 +18,8 @@ using namespace vyr::rt::detail;
 
 namespace {
 
-char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+// Keyword names are ASCII; no locale lookup on the way of every call.
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 std::string upper_of(std::string_view s) {
     std::string u(s);

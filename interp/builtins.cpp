@@ -1,0 +1,451 @@
+// The built-in routines of the interpreter (see builtins.h).
+//
+// One function per routine and one table that names them. Errors name the
+// routine and the argument, as the runtime's own messages do:
+// "ZEROS: argument 2 (N) must be a scalar."
+#include "builtins.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "print.h"
+#include "resolver.h"
+#include "value.h"
+
+namespace vyr::interp {
+
+namespace {
+
+using rt::HostError;
+
+const char *const type_keywords[] = {"BYTE", "SHORT", "LONG", "INT64", "FLOAT", "DOUBLE", "STRING", nullptr};
+const int type_keyword_types[] = {VYR_TYP_BYTE,  VYR_TYP_INT,    VYR_TYP_LONG,  VYR_TYP_INT64,
+                                  VYR_TYP_FLOAT, VYR_TYP_DOUBLE, VYR_TYP_STRING};
+
+// The builtin being run, for the texts of its errors.
+const Builtin *running = nullptr;
+
+std::string prefix() { return std::string(running->name) + ": "; }
+
+std::string arg_name(int i, const VYR_VARIABLE &v) {
+    std::string s = "argument " + std::to_string(i + 1);
+    if (!(v.flags & VYR_V_NOT_NAMED) && v.name) s += std::string(" (") + v.name + ")";
+    return s;
+}
+
+[[noreturn]] void arg_error(HostError e, int i, const VYR_VARIABLE &v, const std::string &predicate) {
+    rt::raise(e, prefix() + arg_name(i, v) + " " + predicate);
+}
+
+const VYR_VARIABLE &defined(const CallArgs &a, int i) {
+    const VYR_VARIABLE &v = *a.argv[i];
+    if (v.type == VYR_TYP_UNDEF) arg_error(HostError::UNDEFINED, i, v, "is undefined.");
+    return v;
+}
+
+const VYR_VARIABLE &scalar(const CallArgs &a, int i) {
+    const VYR_VARIABLE &v = defined(a, i);
+    if (v.flags & VYR_V_NOT_SCALAR) arg_error(HostError::NOTSCALAR, i, v, "must be a scalar.");
+    return v;
+}
+
+// A whole number from a numeric scalar (floats truncated) or a string that
+// reads as a number.
+int64_t integer(const CallArgs &a, int i) {
+    const VYR_VARIABLE &v = scalar(a, i);
+    if (is_number(v)) return scalar_as<int64_t>(v);
+    Scratch n;
+    try {
+        rt::convert_value(n.v, v, VYR_TYP_INT64);
+    } catch (rt::Error &e) {
+        e.text = prefix() + arg_name(i, v) + ": " + e.text;
+        throw;
+    }
+    return n.v.value.l64;
+}
+
+std::string_view text(const CallArgs &a, int i) {
+    const VYR_VARIABLE &v = scalar(a, i);
+    if (v.type != VYR_TYP_STRING) arg_error(HostError::REQSTR, i, v, "must be a string.");
+    return rt::string_of(v.value.str);
+}
+
+void set_string(VYR_VARIABLE *result, std::string_view s) { rt::set_string(*result, s); }
+
+// Runs a runtime conversion, naming the routine in its error.
+template <class F> void converting(F f) {
+    try {
+        f();
+    } catch (rt::Error &e) {
+        if (e.text.rfind(prefix(), 0) != 0) e.text = prefix() + e.text;
+        throw;
+    }
+}
+
+// ---- Keywords ------------------------------------------------------------
+
+// The index in the running builtin's keywords of the one that given names:
+// exact, or a unique prefix.
+int match_keyword(std::string_view given) {
+    const char *const *list = running->keywords;
+    int found = -1, candidates = 0;
+    std::string which;
+    for (int i = 0; list && list[i]; i++) {
+        std::string_view k = list[i];
+        if (k == given) return i;
+        if (!given.empty() && k.substr(0, given.size()) == given) {
+            found = i;
+            candidates++;
+            which += (which.empty() ? "" : ", ") + std::string(k);
+        }
+    }
+    if (candidates == 1) return found;
+    std::string name(given);
+    if (candidates > 1) rt::raise(HostError::KEYWORD, prefix() + "keyword " + name + " is ambiguous (" + which + ").");
+    std::string accepted;
+    for (int i = 0; list && list[i]; i++) accepted += (i ? ", " : "") + std::string(list[i]);
+    rt::raise(HostError::KEYWORD, prefix() + "unknown keyword " + name + "; accepted: " + accepted + ".");
+}
+
+bool keyword_set(const VYR_VARIABLE &v) {
+    if (v.type == VYR_TYP_UNDEF) return false;
+    if (v.flags & VYR_V_NOT_SCALAR) rt::raise(HostError::NOTSCALAR, prefix() + "a keyword value must be a scalar.");
+    if (v.type == VYR_TYP_STRING) return v.value.str.slen != 0;
+    return scalar_as<double>(v) != 0;
+}
+
+// The type named by /BYTE ... /STRING, LONG when none is.
+int type_keyword(const CallArgs &a) {
+    int type = VYR_TYP_LONG;
+    bool chosen = false;
+    for (int k = 0; k < a.n_kws; k++) {
+        int i = match_keyword(a.kws[k].name);
+        if (!keyword_set(*a.kws[k].value)) continue;
+        if (chosen) rt::raise(HostError::KEYWORD, prefix() + "only one type keyword may be given.");
+        type = type_keyword_types[i];
+        chosen = true;
+    }
+    return type;
+}
+
+// ---- Dimensions ------------------------------------------------------------
+
+struct Dims {
+    int n = 0;
+    VYR_MEMINT d[VYR_MAX_ARRAY_DIM];
+};
+
+// The dimensions given by arguments first.. : one number each, or a single
+// vector of them.
+Dims dimensions(const CallArgs &a, int first) {
+    Dims dims;
+    std::vector<int64_t> given;
+    if (a.argc - first == 1 && is_array(defined(a, first))) {
+        const VYR_VARIABLE &v = *a.argv[first];
+        if (!is_numeric_type(v.type)) arg_error(HostError::CONVERSION, first, v, "must hold numbers.");
+        size_t elt = size_t(rt::type_size(v.type));
+        for (VYR_MEMINT i = 0; i < v.value.arr->n_elts; i++)
+            given.push_back(load_as<int64_t>(v.type, v.value.arr->data + i * elt));
+    } else {
+        for (int i = first; i < a.argc; i++) given.push_back(integer(a, i));
+    }
+    if (given.size() > VYR_MAX_ARRAY_DIM)
+        rt::raise(HostError::BADARRDNUM, prefix() + std::to_string(given.size()) +
+                                             " dimensions given; an array has at most 8.");
+    for (size_t k = 0; k < given.size(); k++) {
+        if (given[k] < 1)
+            rt::raise(HostError::BADDIM, prefix() + "dimension " + std::to_string(k + 1) + " must be at least 1, got " +
+                                             std::to_string(given[k]) + ".");
+        dims.d[dims.n++] = given[k];
+    }
+    return dims;
+}
+
+// ---- Procedures ------------------------------------------------------------
+
+void write_out(const std::string &s) { std::fwrite(s.data(), 1, s.size(), stdout); }
+
+void b_print(Session &, const CallArgs &a, VYR_VARIABLE *) {
+    std::string line;
+    for (int i = 0; i < a.argc; i++) {
+        const VYR_VARIABLE &v = defined(a, i);
+        if (i) line += ' ';
+        append_print(line, v);
+    }
+    line += '\n';
+    write_out(line);
+}
+
+void b_info(Session &s, const CallArgs &a, VYR_VARIABLE *) {
+    std::string out;
+    if (a.argc == 0 && s.globals) {
+        s.globals->each([&](const VYR_VARIABLE &v) {
+            if (v.type != VYR_TYP_UNDEF) out += info_line(v) + '\n';
+        });
+    }
+    for (int i = 0; i < a.argc; i++) out += info_line(*a.argv[i]) + '\n';
+    write_out(out);
+}
+
+void b_exit(Session &, const CallArgs &a, VYR_VARIABLE *) {
+    int status = a.argc ? int(integer(a, 0)) : 0;
+    throw ExitRequest{status};
+}
+
+void b_remove(Session &, const CallArgs &a, VYR_VARIABLE *) {
+    std::string path(text(a, 0));
+    if (::unlink(path.c_str()) == 0 || errno == ENOENT) return;
+    rt::raise(HostError::CONVERSION /*IO*/, prefix() + "cannot delete '" + path + "': " + std::strerror(errno) + ".");
+}
+
+// ---- Conversions -------------------------------------------------------------
+
+template <int Type> void b_convert(Session &, const CallArgs &a, VYR_VARIABLE *r) {
+    const VYR_VARIABLE &v = defined(a, 0);
+    converting([&] {
+        if (Type == VYR_TYP_BYTE) rt::convert_bytes(*r, v);
+        else rt::convert_value(*r, v, Type);
+    });
+}
+
+// ---- Arrays --------------------------------------------------------------------
+
+void b_zeros(Session &, const CallArgs &a, VYR_VARIABLE *r) {
+    int type = type_keyword(a);
+    Dims d = dimensions(a, 0);
+    converting([&] { rt::make_array(*r, type, d.n, d.d, VYR_ARR_INI_ZERO); });
+}
+
+void b_ramp(Session &, const CallArgs &a, VYR_VARIABLE *r) {
+    int type = type_keyword(a);
+    Dims d = dimensions(a, 0);
+    char *data = nullptr;
+    converting([&] { data = rt::make_array(*r, type, d.n, d.d, VYR_ARR_INI_NOP); });
+    VYR_MEMINT n = r->value.arr->n_elts;
+    if (type == VYR_TYP_STRING) {
+        auto *s = reinterpret_cast<VYR_STRING *>(data);
+        for (VYR_MEMINT i = 0; i < n; i++) VYR_StrStore(&s[i], std::to_string(i).c_str());
+        return;
+    }
+    with_type(type, [&](auto *tag) {
+        using T = std::remove_pointer_t<decltype(tag)>;
+        T *p = reinterpret_cast<T *>(data);
+        for (VYR_MEMINT i = 0; i < n; i++) p[i] = static_cast<T>(i); // integers wrap
+    });
+}
+
+void b_reshape(Session &, const CallArgs &a, VYR_VARIABLE *r) {
+    const VYR_VARIABLE &v = defined(a, 0);
+    if (is_struct(v)) arg_error(HostError::CONVERSION, 0, v, "is a structure and cannot be reshaped.");
+    Dims d = dimensions(a, 1);
+    VYR_MEMINT want = 1;
+    for (int k = 0; k < d.n; k++) want *= d.d[k];
+    VYR_MEMINT have = element_count(v);
+    if (want != have)
+        rt::raise(HostError::SHAPE, prefix() + arg_name(0, v) + " has " + std::to_string(have) +
+                                        " elements but the new dimensions hold " + std::to_string(want) + ".");
+    bool strings = v.type == VYR_TYP_STRING;
+    char *data = nullptr;
+    converting([&] { data = rt::make_array(*r, v.type, d.n, d.d, strings ? VYR_ARR_INI_ZERO : VYR_ARR_INI_NOP); });
+    const char *src = element_data(v);
+    if (strings) {
+        auto *to = reinterpret_cast<VYR_STRING *>(data);
+        auto *from = reinterpret_cast<const VYR_STRING *>(src);
+        for (VYR_MEMINT i = 0; i < have; i++) VYR_StrStore(&to[i], from[i].s ? from[i].s : "");
+    } else {
+        std::memcpy(data, src, size_t(have) * size_t(rt::type_size(v.type)));
+    }
+}
+
+// ---- Inquiry -----------------------------------------------------------------
+
+void b_len(Session &, const CallArgs &a, VYR_VARIABLE *r) {
+    set_number<int32_t>(*r, int32_t(element_count(*a.argv[0])));
+}
+
+void b_dims(Session &, const CallArgs &a, VYR_VARIABLE *r) {
+    const VYR_VARIABLE &v = defined(a, 0);
+    if (is_struct(v) || !is_array(v)) {
+        set_number<int32_t>(*r, 0);
+        return;
+    }
+    const VYR_ARRAY &arr = *v.value.arr;
+    VYR_MEMINT n = arr.n_dim;
+    auto *p = reinterpret_cast<int32_t *>(rt::make_array(*r, VYR_TYP_LONG, 1, &n, VYR_ARR_INI_NOP));
+    for (int k = 0; k < arr.n_dim; k++) p[k] = int32_t(arr.dim[k]);
+}
+
+void b_typename(Session &, const CallArgs &a, VYR_VARIABLE *r) { set_string(r, rt::type_name(a.argv[0]->type)); }
+
+void b_strlen(Session &, const CallArgs &a, VYR_VARIABLE *r) {
+    const VYR_VARIABLE &v = defined(a, 0);
+    if (v.type != VYR_TYP_STRING) arg_error(HostError::REQSTR, 0, v, "must be a string.");
+    if (!is_array(v)) {
+        set_number<int32_t>(*r, v.value.str.slen);
+        return;
+    }
+    const VYR_ARRAY &arr = *v.value.arr;
+    auto *p = reinterpret_cast<int32_t *>(rt::make_array(*r, VYR_TYP_LONG, arr.n_dim, arr.dim, VYR_ARR_INI_NOP));
+    auto *s = reinterpret_cast<const VYR_STRING *>(arr.data);
+    for (VYR_MEMINT i = 0; i < arr.n_elts; i++) p[i] = s[i].slen;
+}
+
+void b_fields(Session &, const CallArgs &a, VYR_VARIABLE *r) {
+    const VYR_VARIABLE &v = defined(a, 0);
+    if (!is_struct(v)) arg_error(HostError::CONVERSION, 0, v, "must be a structure.");
+    VYR_StructDefPtr d = v.value.s.sdef;
+    int n = rt::struct_field_count(d);
+    if (n == 1) {
+        set_string(r, rt::struct_field_name(d, 0));
+        return;
+    }
+    VYR_MEMINT len = n;
+    auto *s = reinterpret_cast<VYR_STRING *>(rt::make_array(*r, VYR_TYP_STRING, 1, &len, VYR_ARR_INI_ZERO));
+    for (int i = 0; i < n; i++) VYR_StrStore(&s[i], std::string(rt::struct_field_name(d, i)).c_str());
+}
+
+// ---- Reductions ----------------------------------------------------------------
+
+const VYR_VARIABLE &reducible(const CallArgs &a) {
+    const VYR_VARIABLE &v = defined(a, 0);
+    if (is_struct(v)) arg_error(HostError::CONVERSION, 0, v, "is a structure, not numbers.");
+    return v;
+}
+
+void b_sum(Session &, const CallArgs &a, VYR_VARIABLE *r) {
+    const VYR_VARIABLE &v = reducible(a);
+    Scratch d;
+    converting([&] { rt::convert_value(d.v, v, VYR_TYP_DOUBLE); });
+    const double *p = reinterpret_cast<const double *>(element_data(d.v));
+    double sum = 0;
+    for (VYR_MEMINT i = 0, n = element_count(d.v); i < n; i++) sum += p[i];
+    set_number<double>(*r, sum);
+}
+
+// MIN and MAX: of x's type; NaNs are passed over unless there is nothing else.
+template <bool Max> void b_extreme(Session &, const CallArgs &a, VYR_VARIABLE *r) {
+    const VYR_VARIABLE &v = reducible(a);
+    VYR_MEMINT n = element_count(v);
+    const char *data = element_data(v);
+    if (v.type == VYR_TYP_STRING) {
+        auto *s = reinterpret_cast<const VYR_STRING *>(data);
+        std::string_view best = rt::string_of(s[0]);
+        for (VYR_MEMINT i = 1; i < n; i++) {
+            std::string_view x = rt::string_of(s[i]);
+            if (Max ? x > best : x < best) best = x;
+        }
+        set_string(r, best);
+        return;
+    }
+    with_type(v.type, [&](auto *tag) {
+        using T = std::remove_pointer_t<decltype(tag)>;
+        const T *p = reinterpret_cast<const T *>(data);
+        T best = p[0];
+        for (VYR_MEMINT i = 1; i < n; i++) {
+            T x = p[i];
+            if constexpr (std::is_floating_point_v<T>)
+                if (std::isnan(best)) {
+                    best = x;
+                    continue;
+                }
+            if (Max ? x > best : x < best) best = x;
+        }
+        set_number<T>(*r, best);
+    });
+}
+
+// ---- The program's surroundings ------------------------------------------------
+
+void b_exists(Session &, const CallArgs &a, VYR_VARIABLE *r) {
+    std::string path(text(a, 0));
+    struct stat st;
+    set_number<uint8_t>(*r, ::stat(path.c_str(), &st) == 0 ? 1 : 0);
+}
+
+void b_argc(Session &s, const CallArgs &, VYR_VARIABLE *r) { set_number<int32_t>(*r, int32_t(s.args.size())); }
+
+void b_argv(Session &s, const CallArgs &a, VYR_VARIABLE *r) {
+    int64_t i = integer(a, 0);
+    if (i < 0 || i >= int64_t(s.args.size()))
+        rt::raise(HostError::SUBSCRIPT, prefix() + "argument index " + std::to_string(i) +
+                                            " is out of range; the program has " + std::to_string(s.args.size()) +
+                                            (s.args.size() == 1 ? " argument." : " arguments."));
+    set_string(r, s.args[size_t(i)]);
+}
+
+void b_clock(Session &, const CallArgs &, VYR_VARIABLE *r) {
+    auto t = std::chrono::steady_clock::now().time_since_epoch();
+    set_number<double>(*r, std::chrono::duration<double>(t).count());
+}
+
+constexpr int any = -1; // no upper bound on the arguments
+
+// clang-format off
+const Builtin builtins[] = {
+    // name        function min max   keywords       implementation
+    {"ARGC",       true,  0,  0,   nullptr,       b_argc},
+    {"ARGV",       true,  1,  1,   nullptr,       b_argv},
+    {"BYTE",       true,  1,  1,   nullptr,       b_convert<VYR_TYP_BYTE>},
+    {"CLOCK",      true,  0,  0,   nullptr,       b_clock},
+    {"DIMS",       true,  1,  1,   nullptr,       b_dims},
+    {"DOUBLE",     true,  1,  1,   nullptr,       b_convert<VYR_TYP_DOUBLE>},
+    {"EXISTS",     true,  1,  1,   nullptr,       b_exists},
+    {"EXIT",       false, 0,  1,   nullptr,       b_exit},
+    {"FIELDS",     true,  1,  1,   nullptr,       b_fields},
+    {"FLOAT",      true,  1,  1,   nullptr,       b_convert<VYR_TYP_FLOAT>},
+    {"INFO",       false, 0,  any, nullptr,       b_info},
+    {"INT64",      true,  1,  1,   nullptr,       b_convert<VYR_TYP_INT64>},
+    {"LEN",        true,  1,  1,   nullptr,       b_len},
+    {"LONG",       true,  1,  1,   nullptr,       b_convert<VYR_TYP_LONG>},
+    {"MAX",        true,  1,  1,   nullptr,       b_extreme<true>},
+    {"MIN",        true,  1,  1,   nullptr,       b_extreme<false>},
+    {"PRINT",      false, 0,  any, nullptr,       b_print},
+    {"RAMP",       true,  1,  any, type_keywords, b_ramp},
+    {"REMOVE",     false, 1,  1,   nullptr,       b_remove},
+    {"RESHAPE",    true,  2,  any, nullptr,       b_reshape},
+    {"SHORT",      true,  1,  1,   nullptr,       b_convert<VYR_TYP_INT>},
+    {"STRING",     true,  1,  1,   nullptr,       b_convert<VYR_TYP_STRING>},
+    {"STRLEN",     true,  1,  1,   nullptr,       b_strlen},
+    {"SUM",        true,  1,  1,   nullptr,       b_sum},
+    {"TYPENAME",   true,  1,  1,   nullptr,       b_typename},
+    {"ZEROS",      true,  1,  any, type_keywords, b_zeros},
+};
+// clang-format on
+
+} // namespace
+
+const Builtin *find_builtin(std::string_view upper_name, bool is_function) {
+    for (const Builtin &b : builtins)
+        if (b.is_function == is_function && upper_name == b.name) return &b;
+    return nullptr;
+}
+
+void call_builtin(const Builtin &b, Session &s, const CallArgs &args, VYR_VARIABLE *result) {
+    if (args.argc < b.arg_min || (b.arg_max != any && args.argc > b.arg_max)) {
+        std::string expected = std::to_string(b.arg_min);
+        if (b.arg_max == any) expected = "at least " + expected;
+        else if (b.arg_max != b.arg_min) expected += " to " + std::to_string(b.arg_max);
+        expected += (b.arg_max == 1 || (b.arg_max == any && b.arg_min == 1)) ? " argument" : " arguments";
+        rt::raise(HostError::NARGS,
+                  std::string(b.name) + ": expects " + expected + ", got " + std::to_string(args.argc) + ".");
+    }
+    if (args.n_kws > 0 && !b.keywords)
+        rt::raise(HostError::KEYWORD, std::string(b.name) + ": keyword " + std::string(args.kws[0].name) +
+                                          " is not accepted; the routine takes no keywords.");
+    const Builtin *outer = running;
+    running = &b;
+    struct Restore {
+        const Builtin *outer;
+        ~Restore() { running = outer; }
+    } restore{outer};
+    b.fn(s, args, result);
+}
+
+} // namespace vyr::interp

@@ -1,0 +1,56 @@
+// Internal to the interpreter: the routines that the interpreter itself
+// provides (PRINT, ZEROS, LEN, ...), as one table.
+//
+// A built-in is called like a module routine: positional arguments as
+// VYR_VPTRs (a plain name passed as the variable itself, possibly
+// undefined), keywords as rt::KeywordArg. The evaluator checks the argument
+// count and whether keywords are allowed before it calls one.
+//
+//     const Builtin *b = find_builtin("LEN", true);
+//     b->fn(session, args, &result);
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime.h"
+
+namespace vyr::interp {
+
+class Globals;
+
+// What the built-ins see of the running program.
+struct Session {
+    std::vector<std::string> args; // ARGV
+    Globals *globals = nullptr;    // for INFO without arguments
+};
+
+// EXIT: ends the program with status; not an error, so TRY lets it pass.
+struct ExitRequest {
+    int status;
+};
+
+struct CallArgs {
+    int argc;
+    VYR_VPTR *argv;
+    const rt::KeywordArg *kws;
+    int n_kws;
+};
+
+struct Builtin {
+    const char *name; // upper case
+    bool is_function;
+    int arg_min;
+    int arg_max;
+    const char *const *keywords; // null-terminated, or null when it takes none
+    void (*fn)(Session &, const CallArgs &, VYR_VARIABLE *result);
+};
+
+const Builtin *find_builtin(std::string_view upper_name, bool is_function);
+
+// Checks the call against b's bounds and keywords (NARGS, KEYWORD), then
+// runs it.
+void call_builtin(const Builtin &b, Session &s, const CallArgs &args, VYR_VARIABLE *result);
+
+} // namespace vyr::interp

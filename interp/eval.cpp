@@ -1,0 +1,478 @@
+// The evaluator: statements, expressions and calls (see eval.h).
+//
+// The operators live in ops.cpp and subscripting in subscript.cpp; this
+// file walks the tree, decides what is passed to routines, and runs the
+// control forms.
+#include "eval.h"
+
+#include <memory>
+
+#include "ops.h"
+
+namespace vyr::interp {
+
+using rt::HostError;
+
+void undefined_error(const VYR_VARIABLE &v) {
+    if (!(v.flags & VYR_V_NOT_NAMED) && v.name)
+        rt::raise(HostError::UNDEFINED, std::string("Variable ") + v.name + " is undefined.");
+    rt::raise(HostError::UNDEFINED, "The value is undefined.");
+}
+
+namespace {
+
+// A buffer of n elements, on the stack for the usual small counts.
+template <class T, size_t N> class SmallBuf {
+public:
+    explicit SmallBuf(size_t n) : p_(local_) {
+        if (n > N) {
+            heap_ = std::make_unique<T[]>(n);
+            p_ = heap_.get();
+        }
+    }
+    T *data() { return p_; }
+    T &operator[](size_t i) { return p_[i]; }
+
+private:
+    T local_[N];
+    std::unique_ptr<T[]> heap_;
+    T *p_;
+};
+
+// The values computed for one call's arguments, freed when the call ends.
+class ArgValues {
+public:
+    explicit ArgValues(size_t n) : buf_(n) {}
+    ~ArgValues() {
+        for (size_t i = 0; i < used_; i++) release(buf_[i]);
+    }
+    VYR_VARIABLE &next() {
+        VYR_VARIABLE &v = buf_[used_++];
+        v = VYR_VARIABLE{};
+        v.flags = VYR_V_CONST;
+        return v;
+    }
+
+private:
+    SmallBuf<VYR_VARIABLE, 8> buf_;
+    size_t used_ = 0;
+};
+
+const VarExpr &as_var(const Expr &e) { return static_cast<const VarExpr &>(e); }
+const ConstExpr &as_const(const Expr &e) { return static_cast<const ConstExpr &>(e); }
+
+// The loop variable takes the pass's value, in the loop's type.
+void set_counter(VYR_VARIABLE &var, int type, int64_t value) {
+    if (owns_memory(var)) rt::clear_value(var);
+    var.type = uint8_t(type);
+    switch (type) {
+    case VYR_TYP_BYTE: var.value.c = uint8_t(value); break;
+    case VYR_TYP_INT: var.value.i = int16_t(value); break;
+    case VYR_TYP_LONG: var.value.l = int32_t(value); break;
+    default: var.value.l64 = value; break;
+    }
+}
+
+void set_counter(VYR_VARIABLE &var, int type, double value) {
+    if (owns_memory(var)) rt::clear_value(var);
+    var.type = uint8_t(type);
+    if (type == VYR_TYP_FLOAT) var.value.f = float(value);
+    else var.value.d = value;
+}
+
+const VYR_VARIABLE &loop_bound(const VYR_VARIABLE &v, const char *what) {
+    if (v.flags & VYR_V_NOT_SCALAR)
+        rt::raise(HostError::NOTSCALAR, std::string("The ") + what + " of FOR must be a scalar.");
+    if (!is_numeric_type(v.type))
+        rt::raise(HostError::CONVERSION,
+                  std::string("The ") + what + " of FOR must be a number, not a " + std::string(rt::type_name(v.type)) + ".");
+    return v;
+}
+
+// {NAME, CODE, TEXT} of a caught error.
+void error_struct(VYR_VARIABLE &dst, const rt::Error &e) {
+    static const std::string names[3] = {"NAME", "CODE", "TEXT"};
+    struct Values {
+        VYR_VARIABLE v[3]{};
+        ~Values() {
+            for (VYR_VARIABLE &x : v) release(x);
+        }
+    } vals;
+    rt::set_string(vals.v[0], e.name);
+    set_number<int32_t>(vals.v[1], e.code);
+    rt::set_string(vals.v[2], e.text);
+    rt::make_struct(dst, names, vals.v, 3);
+}
+
+} // namespace
+
+void Evaluator::run(const Block &body) { block(body); }
+
+// ---- Statements --------------------------------------------------------------
+
+Evaluator::Flow Evaluator::block(const Block &b) {
+    for (const StmtPtr &s : b) {
+        Flow f = exec(*s);
+        if (f != Flow::Next) return f;
+    }
+    return Flow::Next;
+}
+
+Evaluator::Flow Evaluator::exec(const Stmt &s) {
+    switch (s.kind) {
+    case StmtKind::Assign: {
+        const auto &a = static_cast<const AssignStmt &>(s);
+        assign(*a.target, *a.value);
+        return Flow::Next;
+    }
+    case StmtKind::AssignIndex: assign_index(static_cast<const AssignIndexStmt &>(s)); return Flow::Next;
+    case StmtKind::Call: call(static_cast<const CallStmt &>(s).call, false, nullptr); return Flow::Next;
+    case StmtKind::If: return exec_if(static_cast<const IfStmt &>(s));
+    case StmtKind::For: return exec_for(static_cast<const ForStmt &>(s));
+    case StmtKind::While: return exec_while(static_cast<const WhileStmt &>(s));
+    case StmtKind::Try: return exec_try(static_cast<const TryStmt &>(s));
+    case StmtKind::Break: return Flow::Break;
+    case StmtKind::Continue: return Flow::Continue;
+    }
+    return Flow::Next;
+}
+
+void Evaluator::assign(VYR_VARIABLE &target, const Expr &e) {
+    if (e.kind == ExprKind::Var || e.kind == ExprKind::Const) {
+        Scratch unused;
+        const VYR_VARIABLE *src = operand(e, unused.v);
+        if (src != &target) copy_into(target, *src);
+        return;
+    }
+    Scratch s;
+    eval(e, s.v);
+    move_into(target, s.v);
+}
+
+void Evaluator::assign_index(const AssignIndexStmt &s) {
+    Scratch vs;
+    const VYR_VARIABLE &value = *operand(*s.value, vs.v);
+    VYR_VARIABLE &target = *s.target;
+    if (target.type == VYR_TYP_UNDEF) undefined_error(target);
+    SubValue subs[VYR_MAX_ARRAY_DIM];
+    int n = subscripts(s.subs, subs);
+    store(target, select(target, subs, n), value);
+}
+
+bool Evaluator::condition(const Expr &e, const char *what) {
+    Scratch s;
+    return truth(*operand(e, s.v), what);
+}
+
+Evaluator::Flow Evaluator::exec_if(const IfStmt &s) {
+    for (const IfStmt::Branch &b : s.branches)
+        if (condition(*b.cond, "The IF condition")) return block(b.body);
+    return block(s.otherwise);
+}
+
+Evaluator::Flow Evaluator::exec_while(const WhileStmt &s) {
+    while (condition(*s.cond, "The WHILE condition"))
+        if (block(s.body) == Flow::Break) break;
+    return Flow::Next;
+}
+
+// FOR counts from first to last inclusive by step in the type of first and
+// last combined. The number of passes is fixed before the first one, so
+// neither wrap-around at the end of an integer type nor an assignment to the
+// loop variable in the body can make the loop run forever.
+Evaluator::Flow Evaluator::exec_for(const ForStmt &s) {
+    Scratch fs, ls, ss;
+    const VYR_VARIABLE &first = loop_bound(*operand(*s.first, fs.v), "first value");
+    const VYR_VARIABLE &last = loop_bound(*operand(*s.last, ls.v), "last value");
+    int type = higher_type(first.type, last.type);
+    const VYR_VARIABLE *step = s.step ? &loop_bound(*operand(*s.step, ss.v), "step") : nullptr;
+    VYR_VARIABLE &var = *s.var;
+
+    if (is_integer_type(type)) {
+        int64_t f = scalar_as<int64_t>(first), l = scalar_as<int64_t>(last), st = 1;
+        if (step) {
+            // The step in the loop's type, as the variable will hold it.
+            st = with_type(type, [&](auto *tag) -> int64_t {
+                using T = std::remove_pointer_t<decltype(tag)>;
+                return int64_t(scalar_as<T>(*step));
+            });
+        }
+        if (st == 0) rt::raise(HostError::MATH, "The step of FOR is 0.");
+        if (st > 0 ? f > l : f < l) return Flow::Next;
+        uint64_t span = st > 0 ? uint64_t(l) - uint64_t(f) : uint64_t(f) - uint64_t(l);
+        uint64_t stride = st > 0 ? uint64_t(st) : uint64_t(0) - uint64_t(st);
+        uint64_t last_pass = span / stride;
+        int64_t value = f;
+        for (uint64_t k = 0;; k++) {
+            set_counter(var, type, value);
+            if (block(s.body) == Flow::Break || k == last_pass) break;
+            value = int64_t(uint64_t(value) + uint64_t(st));
+        }
+        return Flow::Next;
+    }
+
+    // Floating: pass k takes first + k * step, which does not drift as a
+    // running sum would; a step too small to move the value ends the loop.
+    auto in_type = [&](double x) { return type == VYR_TYP_FLOAT ? double(from_float<float>(x)) : x; };
+    double f = in_type(scalar_as<double>(first)), l = in_type(scalar_as<double>(last));
+    double st = step ? in_type(scalar_as<double>(*step)) : 1.0;
+    if (st == 0) rt::raise(HostError::MATH, "The step of FOR is 0.");
+    double prev = 0;
+    for (uint64_t k = 0;; k++) {
+        double v = in_type(f + double(k) * st);
+        if (st > 0 ? !(v <= l) : !(v >= l)) break;
+        if (k > 0 && v == prev) break;
+        set_counter(var, type, v);
+        if (block(s.body) == Flow::Break) break;
+        prev = v;
+    }
+    return Flow::Next;
+}
+
+// The CATCH block runs after the C++ handler has finished, so that an
+// error inside it is an ordinary new error.
+Evaluator::Flow Evaluator::exec_try(const TryStmt &s) {
+    rt::Error caught;
+    try {
+        return block(s.body);
+    } catch (rt::Error &e) {
+        caught = std::move(e);
+    }
+    if (s.catch_var) error_struct(*s.catch_var, caught);
+    return block(s.handler);
+}
+
+// ---- Expressions -------------------------------------------------------------
+
+const VYR_VARIABLE *Evaluator::operand(const Expr &e, VYR_VARIABLE &scratch) {
+    if (e.kind == ExprKind::Var) {
+        const VYR_VARIABLE *v = as_var(e).var;
+        if (v->type == VYR_TYP_UNDEF) undefined_error(*v);
+        return v;
+    }
+    if (e.kind == ExprKind::Const) return &as_const(e).value;
+    eval(e, scratch);
+    if (scratch.type == VYR_TYP_UNDEF) undefined_error(scratch);
+    return &scratch;
+}
+
+void Evaluator::eval(const Expr &e, VYR_VARIABLE &out) {
+    switch (e.kind) {
+    case ExprKind::Const: copy_into(out, as_const(e).value); return;
+    case ExprKind::Var: {
+        Scratch unused;
+        copy_into(out, *operand(e, unused.v));
+        return;
+    }
+    case ExprKind::Neg: {
+        Scratch s;
+        negate(out, *operand(*static_cast<const UnaryExpr &>(e).operand, s.v));
+        return;
+    }
+    case ExprKind::Not:
+        set_number<uint8_t>(out, !condition(*static_cast<const UnaryExpr &>(e).operand, "The operand of NOT"));
+        return;
+    case ExprKind::And: {
+        const auto &b = static_cast<const BinaryExpr &>(e);
+        bool r = condition(*b.lhs, "An operand of AND") && condition(*b.rhs, "An operand of AND");
+        set_number<uint8_t>(out, r);
+        return;
+    }
+    case ExprKind::Or: {
+        const auto &b = static_cast<const BinaryExpr &>(e);
+        bool r = condition(*b.lhs, "An operand of OR") || condition(*b.rhs, "An operand of OR");
+        set_number<uint8_t>(out, r);
+        return;
+    }
+    case ExprKind::Binary: {
+        const auto &b = static_cast<const BinaryExpr &>(e);
+        Scratch sa, sb;
+        const VYR_VARIABLE &x = *operand(*b.lhs, sa.v);
+        const VYR_VARIABLE &y = *operand(*b.rhs, sb.v);
+        binary_op(b.op, out, x, y);
+        return;
+    }
+    case ExprKind::Call: call(static_cast<const CallExpr &>(e), true, &out); return;
+    case ExprKind::Index: index(static_cast<const IndexExpr &>(e), out); return;
+    case ExprKind::Field: field(static_cast<const FieldExpr &>(e), out); return;
+    case ExprKind::Array: array(static_cast<const ArrayExpr &>(e), out); return;
+    }
+}
+
+// ---- Calls -------------------------------------------------------------------
+
+namespace {
+
+void resolve(const CallExpr &c, bool is_function) {
+    if (const Builtin *b = find_builtin(c.name, is_function)) {
+        c.target.builtin = b;
+        return;
+    }
+    if (const rt::Routine *r = rt::find_routine(c.name, is_function)) {
+        c.target.routine = r;
+        return;
+    }
+    if (find_builtin(c.name, !is_function) || rt::find_routine(c.name, !is_function)) {
+        if (is_function)
+            rt::raise(HostError::NOROUTINE,
+                      c.name + " is a procedure, not a function; call it as " + c.name + ", arg, ...");
+        rt::raise(HostError::NOROUTINE,
+                  c.name + " is a function, not a procedure; use its value, as in x = " + c.name + "(...)");
+    }
+    rt::raise(HostError::NOROUTINE, std::string(is_function ? "Function " : "Procedure ") + c.name + " is not defined.");
+}
+
+} // namespace
+
+// A plain name is passed as the variable itself (defined or not), a literal
+// as its constant, anything else as a value computed for the call; both of
+// the latter are flagged VYR_V_CONST.
+void Evaluator::call(const CallExpr &c, bool is_function, VYR_VARIABLE *result) {
+    if (!c.target.builtin && !c.target.routine) resolve(c, is_function);
+    size_t n = c.args.size();
+    SmallBuf<VYR_VPTR, 8> argv(n);
+    SmallBuf<rt::KeywordArg, 8> kws(n);
+    ArgValues values(n);
+    int np = 0, nk = 0;
+    for (const Arg &a : c.args) {
+        const Expr &e = *a.value;
+        VYR_VPTR p;
+        if (e.kind == ExprKind::Var) {
+            p = as_var(e).var;
+        } else if (e.kind == ExprKind::Const) {
+            p = const_cast<VYR_VPTR>(&as_const(e).value);
+        } else {
+            p = &values.next();
+            eval(e, *p);
+        }
+        if (a.keyword.empty()) argv[size_t(np++)] = p;
+        else kws[size_t(nk++)] = rt::KeywordArg{a.keyword, p};
+    }
+    if (c.target.builtin) call_builtin(*c.target.builtin, session_, CallArgs{np, argv.data(), kws.data(), nk}, result);
+    else rt::call_routine(*c.target.routine, np, argv.data(), kws.data(), nk, result);
+}
+
+// ---- Subscripts and fields ---------------------------------------------------
+
+int64_t Evaluator::subscript_value(const Expr &e) {
+    Scratch s;
+    const VYR_VARIABLE &v = *operand(e, s.v);
+    if (!is_number(v)) {
+        if (v.flags & VYR_V_NOT_SCALAR) rt::raise(HostError::SUBSCRIPT, "A subscript must be a scalar.");
+        rt::raise(HostError::SUBSCRIPT,
+                  "A subscript must be a number, not a " + std::string(rt::type_name(v.type)) + ".");
+    }
+    return scalar_as<int64_t>(v);
+}
+
+int Evaluator::subscripts(const std::vector<Subscript> &subs, SubValue *out) {
+    if (subs.size() > VYR_MAX_ARRAY_DIM)
+        rt::raise(HostError::SUBSCRIPT, std::to_string(subs.size()) + " subscripts given; an array has at most 8 dimensions.");
+    for (size_t k = 0; k < subs.size(); k++) {
+        const Subscript &s = subs[k];
+        SubValue &v = out[k];
+        v.range = s.kind == Subscript::Range;
+        v.lo_given = !v.range || s.lo;
+        v.hi_given = v.range && s.hi;
+        if (v.lo_given) v.lo = subscript_value(*s.lo);
+        if (v.hi_given) v.hi = subscript_value(*s.hi);
+    }
+    return int(subs.size());
+}
+
+void Evaluator::index(const IndexExpr &e, VYR_VARIABLE &out) {
+    Scratch bs;
+    const VYR_VARIABLE &base = *operand(*e.base, bs.v);
+    if (is_struct(base)) rt::raise(HostError::SUBSCRIPT, value_label(base) + " is a structure and cannot be subscripted.");
+    SubValue subs[VYR_MAX_ARRAY_DIM];
+    int n = subscripts(e.subs, subs);
+    extract(out, base, select(base, subs, n));
+}
+
+void Evaluator::field(const FieldExpr &e, VYR_VARIABLE &out) {
+    Scratch bs;
+    const VYR_VARIABLE &base = *operand(*e.base, bs.v);
+    if (!is_struct(base))
+        rt::raise(HostError::CONVERSION, value_label(base) + " is not a structure, so it has no field " + e.field + ".");
+    VYR_StructDefPtr d = base.value.s.sdef;
+    // The index found last time holds while the definition is the same one
+    // (a freed definition's address may come back for another, hence the
+    // name check).
+    int i = e.cached_index;
+    if (e.cached_sdef != d || i < 0 || i >= rt::struct_field_count(d) || rt::struct_field_name(d, i) != e.field) {
+        i = rt::struct_field_index(d, e.field);
+        if (i < 0) {
+            std::string names;
+            for (int k = 0, n = rt::struct_field_count(d); k < n; k++)
+                names += (k ? ", " : "") + std::string(rt::struct_field_name(d, k));
+            rt::raise(HostError::SUBSCRIPT, value_label(base) + " has no field " + e.field + "; its fields are " + names + ".");
+        }
+        e.cached_sdef = d;
+        e.cached_index = i;
+    }
+    rt::struct_get_field(out, base, i);
+}
+
+// [a, b, c]: scalars make a vector, arrays of one shape gain a last
+// dimension; the type is the highest of the elements'.
+void Evaluator::array(const ArrayExpr &e, VYR_VARIABLE &out) {
+    size_t n = e.elems.size();
+    auto scratch = std::make_unique<Scratch[]>(n);
+    SmallBuf<const VYR_VARIABLE *, 16> el(n);
+    for (size_t i = 0; i < n; i++) el[i] = operand(*e.elems[i], scratch[i].v);
+
+    const VYR_VARIABLE &head = *el[0];
+    bool strings = head.type == VYR_TYP_STRING;
+    int type = head.type;
+    for (size_t i = 0; i < n; i++) {
+        const VYR_VARIABLE &v = *el[i];
+        if (is_struct(v)) rt::raise(HostError::CONVERSION, "A structure cannot be an element of an array.");
+        if ((v.type == VYR_TYP_STRING) != strings)
+            rt::raise(HostError::CONVERSION, "An array cannot mix strings and numbers.");
+        bool same_shape = is_array(v) == is_array(head);
+        if (same_shape && is_array(v)) {
+            const VYR_ARRAY &a = *v.value.arr, &h = *head.value.arr;
+            same_shape = a.n_dim == h.n_dim && std::equal(a.dim, a.dim + a.n_dim, h.dim);
+        }
+        if (!same_shape)
+            rt::raise(HostError::SHAPE, "The elements of an array must be all scalars or all arrays of one shape.");
+        if (!strings) type = higher_type(type, v.type);
+    }
+
+    VYR_MEMINT dims[VYR_MAX_ARRAY_DIM];
+    int n_dim = 0;
+    if (is_array(head)) {
+        const VYR_ARRAY &h = *head.value.arr;
+        if (h.n_dim >= VYR_MAX_ARRAY_DIM)
+            rt::raise(HostError::BADARRDNUM, "An array of arrays of 8 dimensions would have 9; at most 8 are allowed.");
+        std::copy(h.dim, h.dim + h.n_dim, dims);
+        n_dim = h.n_dim;
+    }
+    dims[n_dim++] = VYR_MEMINT(n);
+    VYR_MEMINT per = element_count(head);
+    size_t elt = size_t(rt::type_size(type));
+    char *data = rt::make_array(out, type, n_dim, dims, strings ? VYR_ARR_INI_ZERO : VYR_ARR_INI_NOP);
+    for (size_t i = 0; i < n; i++) {
+        const VYR_VARIABLE &v = *el[i];
+        char *to = data + i * size_t(per) * elt;
+        if (strings) {
+            auto *d = reinterpret_cast<VYR_STRING *>(to);
+            auto *s = reinterpret_cast<const VYR_STRING *>(element_data(v));
+            for (VYR_MEMINT k = 0; k < per; k++) VYR_StrStore(&d[k], s[k].s ? s[k].s : "");
+        } else if (v.type == type) {
+            std::memcpy(to, element_data(v), size_t(per) * elt);
+        } else if (!is_array(v)) {
+            with_type(type, [&](auto *tag) {
+                using T = std::remove_pointer_t<decltype(tag)>;
+                T x = scalar_as<T>(v);
+                std::memcpy(to, &x, sizeof x);
+            });
+        } else {
+            Scratch c;
+            rt::convert_value(c.v, v, type);
+            std::memcpy(to, element_data(c.v), size_t(per) * elt);
+        }
+    }
+}
+
+} // namespace vyr::interp

@@ -1,0 +1,122 @@
+// Running programs and prompt entries (see interp.h): parse, report a syntax
+// error with its place, run, report an uncaught error.
+//
+// A syntax error reads, on standard error, every line prefixed "% ":
+//     % prog.vyr:3:10: syntax error: expected THEN after the IF condition, found 'PRINT'
+//     %   IF x > 1 PRINT, x
+//     %            ^
+#include "interp.h"
+
+#include <cstdio>
+
+#include "eval.h"
+#include "parser.h"
+#include "runtime.h"
+
+namespace vyr::interp {
+
+struct Interpreter::State {
+    Globals globals;
+    Session session;
+};
+
+namespace {
+
+// The source line `line` (1-based), without its line feed.
+std::string_view source_line(std::string_view src, int line) {
+    size_t start = 0;
+    for (int l = 1; l < line; l++) {
+        size_t nl = src.find('\n', start);
+        if (nl == std::string_view::npos) return {};
+        start = nl + 1;
+    }
+    size_t end = src.find('\n', start);
+    std::string_view s = src.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    if (!s.empty() && s.back() == '\r') s.remove_suffix(1);
+    return s;
+}
+
+std::string syntax_text(const ParseError &e, std::string_view src, std::string_view name) {
+    std::string text = std::string(name) + ":" + std::to_string(e.line) + ":" + std::to_string(e.col) +
+                       ": syntax error: " + e.message;
+    std::string_view line = source_line(src, e.line);
+    text += "\n  ";
+    text.append(line);
+    text += "\n  ";
+    // Tabs stay tabs, so the caret lines up however the terminal shows them.
+    for (int i = 0; i < e.col - 1; i++) text += (size_t(i) < line.size() && line[size_t(i)] == '\t') ? '\t' : ' ';
+    text += '^';
+    return text;
+}
+
+void message_sink(std::string_view text) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%% %.*s\n", int(text.size()), text.data());
+}
+
+} // namespace
+
+void report_error(std::string_view text) {
+    std::fflush(stdout);
+    size_t start = 0;
+    for (;;) {
+        size_t nl = text.find('\n', start);
+        std::string_view line = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+        std::fprintf(stderr, "%% %.*s\n", int(line.size()), line.data());
+        if (nl == std::string_view::npos) break;
+        start = nl + 1;
+    }
+    std::fflush(stderr);
+}
+
+Interpreter::Interpreter() : state_(std::make_unique<State>()) {
+    state_->session.globals = &state_->globals;
+    rt::set_message_sink(message_sink);
+}
+
+Interpreter::~Interpreter() = default;
+
+void Interpreter::set_args(std::vector<std::string> args) { state_->session.args = std::move(args); }
+
+int Interpreter::run_program(std::string_view source, std::string_view name) {
+    try {
+        Program p;
+        try {
+            p = parse(source, state_->globals);
+        } catch (const ParseError &e) {
+            rt::raise(rt::HostError::SYNTAX, syntax_text(e, source, name));
+        }
+        Evaluator(state_->session).run(p.body);
+    } catch (const rt::Error &e) {
+        report_error(e.text);
+        return 1;
+    } catch (const ExitRequest &x) {
+        std::fflush(stdout);
+        return x.status;
+    }
+    std::fflush(stdout);
+    return 0;
+}
+
+Interpreter::Entry Interpreter::run_entry(std::string_view source, bool final, int *status) {
+    try {
+        Program p;
+        try {
+            p = parse(source, state_->globals);
+        } catch (const ParseError &e) {
+            if (e.at_eof && !final) return Entry::NeedMore;
+            rt::raise(rt::HostError::SYNTAX, syntax_text(e, source, "<prompt>"));
+        }
+        Evaluator(state_->session).run(p.body);
+    } catch (const rt::Error &e) {
+        report_error(e.text);
+    } catch (const ExitRequest &x) {
+        *status = x.status;
+        std::fflush(stdout);
+        return Entry::Exit;
+    }
+    std::fflush(stdout);
+    return Entry::Done;
+}
+
+} // namespace vyr::interp

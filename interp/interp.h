@@ -1,0 +1,56 @@
+// The interpreter as a whole: runs programs and interactive entries, loads
+// modules, and reports errors as the user sees them.
+//
+// main.cpp drives it from the command line; the tests drive it directly.
+//
+//     vyr::interp::Interpreter in;
+//     in.set_args({"a", "b"});
+//     int status = in.run_program(text, "prog.vyr");   // 0, 1, or EXIT's status
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vyr::interp {
+
+class Interpreter {
+public:
+    Interpreter();
+    ~Interpreter();
+    Interpreter(const Interpreter &) = delete;
+    Interpreter &operator=(const Interpreter &) = delete;
+
+    void set_args(std::vector<std::string> args);
+
+    // Parses all of source, then runs it. A syntax error is reported before
+    // anything runs. Returns the exit status: 0 at the end, 1 after an
+    // uncaught error (reported on standard error), N for EXIT, N.
+    int run_program(std::string_view source, std::string_view name);
+
+    // One entry of the interactive prompt, in the session's variables.
+    enum class Entry { Done, NeedMore, Exit };
+    // NeedMore when source ends inside an open block, bracket or after a
+    // trailing comma, unless it is final (no more lines will come); errors
+    // are reported and give Done. For Exit, *status receives EXIT's status.
+    Entry run_entry(std::string_view source, bool final, int *status);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// Loads a module: dlopen, then its VYR_Load. On failure returns false with
+// a message in *error.
+bool load_module(const std::string &path, std::string *error);
+
+// The interactive prompt: reads entries from standard input (with line
+// editing and history on a terminal) until the end of input or EXIT;
+// returns the exit status.
+int run_prompt(Interpreter &in);
+
+// Writes an error as "% " lines on standard error.
+void report_error(std::string_view text);
+
+} // namespace vyr::interp

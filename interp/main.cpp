@@ -1,0 +1,125 @@
+// vyr: runs a program of the VYR language, or an interactive prompt.
+//
+//     vyr prog.vyr a b         # ARGC() is 2, ARGV(0) is 'a'
+//     vyr -e 'PRINT, 1 + 1'
+//     vyr --module ./my_module.so
+//
+// The module vyr_netcdf.so beside the executable is always loaded first,
+// then each --module in order.
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "interp.h"
+
+namespace {
+
+const char *const version = "vyr 1.0.0";
+
+const char *const help =
+    "Usage: vyr [--module PATH]... [FILE [ARG...] | -e TEXT [ARG...]]\n"
+    "\n"
+    "Runs the VYR program in FILE, or TEXT given with -e; with neither, starts\n"
+    "an interactive prompt. ARGs are the program's, read with ARGC() and ARGV(i).\n"
+    "\n"
+    "  -e TEXT          run TEXT as the program\n"
+    "  --module PATH    load the module at PATH as well (may be repeated)\n"
+    "  --help           show this help and exit\n"
+    "  --version        show the version and exit\n"
+    "\n"
+    "The module vyr_netcdf.so in the folder of the vyr executable is always loaded.\n"
+    "Exit status: 0 when the program ran to its end or called EXIT, 1 when an error\n"
+    "stopped it, 2 for a usage or module load failure, N for EXIT, N.\n";
+
+int usage_error(const std::string &what) {
+    std::fprintf(stderr, "%% %s\n%% Try 'vyr --help'.\n", what.c_str());
+    return 2;
+}
+
+std::string exe_folder() {
+    char buf[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return ".";
+    std::string path(buf, size_t(n));
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    std::vector<std::string> modules;
+    std::string file, text;
+    bool have_text = false, have_file = false;
+    std::vector<std::string> args;
+
+    for (int i = 1; i < argc; i++) {
+        std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            std::fputs(help, stdout);
+            return 0;
+        }
+        if (a == "--version") {
+            std::printf("%s\n", version);
+            return 0;
+        }
+        if (a == "--module" || a.rfind("--module=", 0) == 0) {
+            if (a == "--module") {
+                if (++i >= argc) return usage_error("--module needs a path.");
+                modules.push_back(argv[i]);
+            } else {
+                modules.push_back(a.substr(9));
+            }
+            continue;
+        }
+        if (a == "-e") {
+            if (++i >= argc) return usage_error("-e needs the text of a program.");
+            text = argv[i];
+            have_text = true;
+        } else if (a == "--") {
+            if (++i >= argc) return usage_error("-- needs a program file.");
+            file = argv[i];
+            have_file = true;
+        } else if (a.size() > 1 && a[0] == '-') {
+            return usage_error("unknown option '" + a + "'.");
+        } else {
+            file = a;
+            have_file = true;
+        }
+        for (i++; i < argc; i++) args.push_back(argv[i]);
+    }
+
+    std::string source;
+    if (have_file) {
+        std::ifstream in(file, std::ios::binary);
+        if (!in) {
+            std::fprintf(stderr, "%% cannot read %s: %s\n", file.c_str(), std::strerror(errno));
+            return 2;
+        }
+        std::ostringstream ss;
+        ss << in.rdbuf();
+        source = ss.str();
+    }
+
+    modules.insert(modules.begin(), exe_folder() + "/vyr_netcdf.so");
+    for (const std::string &m : modules) {
+        std::string why;
+        if (!vyr::interp::load_module(m, &why)) {
+            std::fprintf(stderr, "%% %s\n", why.c_str());
+            return 2;
+        }
+    }
+
+    vyr::interp::Interpreter interp;
+    interp.set_args(std::move(args));
+    if (have_text) return interp.run_program(text, "-e");
+    if (have_file) return interp.run_program(source, file);
+    return vyr::interp::run_prompt(interp);
+}

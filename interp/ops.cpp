@@ -1,0 +1,302 @@
+// The operators of the language (see ops.h).
+//
+// Two numeric scalars take a path that touches no memory but their own
+// values: that is the inner loop of most programs. Arrays convert each
+// operand once to the type of the result and then run one tight loop per
+// operator; a scalar operand is read once and broadcast.
+#include "ops.h"
+
+#include <string>
+#include <string_view>
+
+namespace vyr::interp {
+
+namespace {
+
+bool is_comparison(BinOp op) { return op >= BinOp::Eq; }
+
+// Unsigned arithmetic of at least T's width: it wraps where signed would
+// overflow, and converting back to T keeps the low bits (two's complement).
+template <class T> using Wide = std::conditional_t<(sizeof(T) <= 4), uint32_t, uint64_t>;
+
+[[noreturn]] void math_error(const char *what) { rt::raise(rt::HostError::MATH, what); }
+
+template <class T> T add(T a, T b) {
+    if constexpr (std::is_integral_v<T>) return T(Wide<T>(a) + Wide<T>(b));
+    else return a + b;
+}
+template <class T> T sub(T a, T b) {
+    if constexpr (std::is_integral_v<T>) return T(Wide<T>(a) - Wide<T>(b));
+    else return a - b;
+}
+template <class T> T mul(T a, T b) {
+    if constexpr (std::is_integral_v<T>) return T(Wide<T>(a) * Wide<T>(b));
+    else return a * b;
+}
+template <class T> T div(T a, T b) {
+    if constexpr (std::is_integral_v<T>) {
+        if (b == 0) math_error("Integer division by zero.");
+        if constexpr (std::is_signed_v<T>)
+            if (b == -1) return T(Wide<T>(0) - Wide<T>(a)); // the lowest value / -1 wraps to itself
+        return T(a / b);
+    } else {
+        return a / b;
+    }
+}
+template <class T> T mod(T a, T b) {
+    if constexpr (std::is_integral_v<T>) {
+        if (b == 0) math_error("Integer MOD by zero.");
+        if constexpr (std::is_signed_v<T>)
+            if (b == -1) return 0;
+        return T(a % b);
+    } else {
+        return std::fmod(a, b);
+    }
+}
+template <class T> T power(T a, T b) {
+    if constexpr (std::is_integral_v<T>) {
+        if constexpr (std::is_signed_v<T>) {
+            if (b < 0) { // 1 / a^-b, truncated
+                if (a == 1) return 1;
+                if (a == -1) return (b & 1) ? T(-1) : T(1);
+                if (a == 0) math_error("Integer 0 raised to a negative power.");
+                return 0;
+            }
+        }
+        Wide<T> result = 1, base = Wide<T>(a);
+        for (uint64_t e = uint64_t(b); e; e >>= 1) {
+            if (e & 1) result *= base;
+            base *= base;
+        }
+        return T(result);
+    } else {
+        return std::pow(a, b);
+    }
+}
+
+template <class T> T arith(BinOp op, T a, T b) {
+    switch (op) {
+    case BinOp::Add: return add(a, b);
+    case BinOp::Sub: return sub(a, b);
+    case BinOp::Mul: return mul(a, b);
+    case BinOp::Div: return div(a, b);
+    case BinOp::Mod: return mod(a, b);
+    default: return power(a, b);
+    }
+}
+
+template <class T> uint8_t compare(BinOp op, T a, T b) {
+    switch (op) {
+    case BinOp::Eq: return a == b;
+    case BinOp::Ne: return a != b;
+    case BinOp::Lt: return a < b;
+    case BinOp::Le: return a <= b;
+    case BinOp::Gt: return a > b;
+    default: return a >= b;
+    }
+}
+
+void scalar_op(BinOp op, VYR_VARIABLE &out, const VYR_VARIABLE &a, const VYR_VARIABLE &b) {
+    with_type(higher_type(a.type, b.type), [&](auto *tag) {
+        using T = std::remove_pointer_t<decltype(tag)>;
+        T x = scalar_as<T>(a), y = scalar_as<T>(b);
+        if (is_comparison(op)) set_number<uint8_t>(out, compare(op, x, y));
+        else set_number<T>(out, arith(op, x, y));
+    });
+}
+
+// r[i] = f(a[i], b[i]) with a or b broadcast when it is a scalar.
+template <class R, class T, class F>
+void kernel(R *r, const T *a, bool a_arr, const T *b, bool b_arr, VYR_MEMINT n, F f) {
+    if (a_arr && b_arr) {
+        for (VYR_MEMINT i = 0; i < n; i++) r[i] = f(a[i], b[i]);
+    } else if (a_arr) {
+        const T y = *b;
+        for (VYR_MEMINT i = 0; i < n; i++) r[i] = f(a[i], y);
+    } else {
+        const T x = *a;
+        for (VYR_MEMINT i = 0; i < n; i++) r[i] = f(x, b[i]);
+    }
+}
+
+// The shape of the result: the left operand's when it is an array.
+const VYR_ARRAY &result_shape(const VYR_VARIABLE &a, const VYR_VARIABLE &b) {
+    return is_array(a) ? *a.value.arr : *b.value.arr;
+}
+
+template <class T>
+void array_op(BinOp op, VYR_VARIABLE &out, const VYR_VARIABLE &a, const VYR_VARIABLE &b, VYR_MEMINT n) {
+    // Each operand as T: arrays converted once (when their type differs),
+    // scalars read into a local.
+    Scratch ca, cb;
+    T sa{}, sb{};
+    const T *pa, *pb;
+    if (is_array(a)) {
+        if (a.type != type_of<T>()) rt::convert_value(ca.v, a, type_of<T>());
+        pa = reinterpret_cast<const T *>(element_data(a.type == type_of<T>() ? a : ca.v));
+    } else {
+        sa = scalar_as<T>(a);
+        pa = &sa;
+    }
+    if (is_array(b)) {
+        if (b.type != type_of<T>()) rt::convert_value(cb.v, b, type_of<T>());
+        pb = reinterpret_cast<const T *>(element_data(b.type == type_of<T>() ? b : cb.v));
+    } else {
+        sb = scalar_as<T>(b);
+        pb = &sb;
+    }
+    const VYR_ARRAY &shape = result_shape(a, b);
+    bool aa = is_array(a), ba = is_array(b);
+    if (is_comparison(op)) {
+        auto *r = reinterpret_cast<uint8_t *>(rt::make_array(out, VYR_TYP_BYTE, shape.n_dim, shape.dim, VYR_ARR_INI_NOP));
+        switch (op) {
+        case BinOp::Eq: kernel(r, pa, aa, pb, ba, n, [](T x, T y) -> uint8_t { return x == y; }); break;
+        case BinOp::Ne: kernel(r, pa, aa, pb, ba, n, [](T x, T y) -> uint8_t { return x != y; }); break;
+        case BinOp::Lt: kernel(r, pa, aa, pb, ba, n, [](T x, T y) -> uint8_t { return x < y; }); break;
+        case BinOp::Le: kernel(r, pa, aa, pb, ba, n, [](T x, T y) -> uint8_t { return x <= y; }); break;
+        case BinOp::Gt: kernel(r, pa, aa, pb, ba, n, [](T x, T y) -> uint8_t { return x > y; }); break;
+        default: kernel(r, pa, aa, pb, ba, n, [](T x, T y) -> uint8_t { return x >= y; }); break;
+        }
+        return;
+    }
+    auto *r = reinterpret_cast<T *>(rt::make_array(out, type_of<T>(), shape.n_dim, shape.dim, VYR_ARR_INI_NOP));
+    switch (op) {
+    case BinOp::Add: kernel(r, pa, aa, pb, ba, n, [](T x, T y) { return add<T>(x, y); }); break;
+    case BinOp::Sub: kernel(r, pa, aa, pb, ba, n, [](T x, T y) { return sub<T>(x, y); }); break;
+    case BinOp::Mul: kernel(r, pa, aa, pb, ba, n, [](T x, T y) { return mul<T>(x, y); }); break;
+    case BinOp::Div: kernel(r, pa, aa, pb, ba, n, [](T x, T y) { return div<T>(x, y); }); break;
+    case BinOp::Mod: kernel(r, pa, aa, pb, ba, n, [](T x, T y) { return mod<T>(x, y); }); break;
+    default: kernel(r, pa, aa, pb, ba, n, [](T x, T y) { return power<T>(x, y); }); break;
+    }
+}
+
+std::string_view string_at(const VYR_VARIABLE &v, VYR_MEMINT i) {
+    if (!is_array(v)) return rt::string_of(v.value.str);
+    return rt::string_of(reinterpret_cast<const VYR_STRING *>(v.value.arr->data)[i]);
+}
+
+uint8_t compare_strings(BinOp op, std::string_view a, std::string_view b) {
+    int c = a.compare(b); // by bytes: string_view compares as unsigned char
+    return compare(op, c, 0);
+}
+
+void string_op(BinOp op, VYR_VARIABLE &out, const VYR_VARIABLE &a, const VYR_VARIABLE &b, VYR_MEMINT n) {
+    if (op != BinOp::Add && !is_comparison(op))
+        rt::raise(rt::HostError::CONVERSION, std::string(op_symbol(op)) + " does not apply to strings.");
+    if (!is_array(a) && !is_array(b)) {
+        std::string_view x = rt::string_of(a.value.str), y = rt::string_of(b.value.str);
+        if (is_comparison(op)) {
+            set_number<uint8_t>(out, compare_strings(op, x, y));
+        } else {
+            std::string joined;
+            joined.reserve(x.size() + y.size());
+            joined.append(x).append(y);
+            rt::set_string(out, joined);
+        }
+        return;
+    }
+    const VYR_ARRAY &shape = result_shape(a, b);
+    bool aa = is_array(a), ba = is_array(b);
+    if (is_comparison(op)) {
+        auto *r = reinterpret_cast<uint8_t *>(rt::make_array(out, VYR_TYP_BYTE, shape.n_dim, shape.dim, VYR_ARR_INI_NOP));
+        for (VYR_MEMINT i = 0; i < n; i++) r[i] = compare_strings(op, string_at(a, aa ? i : 0), string_at(b, ba ? i : 0));
+        return;
+    }
+    auto *r = reinterpret_cast<VYR_STRING *>(rt::make_array(out, VYR_TYP_STRING, shape.n_dim, shape.dim, VYR_ARR_INI_ZERO));
+    std::string joined;
+    for (VYR_MEMINT i = 0; i < n; i++) {
+        std::string_view x = string_at(a, aa ? i : 0), y = string_at(b, ba ? i : 0);
+        joined.assign(x).append(y);
+        VYR_StrStore(&r[i], joined.c_str());
+    }
+}
+
+void check_operand(BinOp op, const VYR_VARIABLE &v) {
+    if (v.type == VYR_TYP_UNDEF) undefined_error(v);
+    if (v.type == VYR_TYP_STRUCT)
+        rt::raise(rt::HostError::CONVERSION,
+                  "A structure cannot be an operand of " + std::string(op_symbol(op)) + ".");
+}
+
+} // namespace
+
+const char *op_symbol(BinOp op) {
+    switch (op) {
+    case BinOp::Add: return "+";
+    case BinOp::Sub: return "-";
+    case BinOp::Mul: return "*";
+    case BinOp::Div: return "/";
+    case BinOp::Mod: return "MOD";
+    case BinOp::Pow: return "^";
+    case BinOp::Eq: return "==";
+    case BinOp::Ne: return "!=";
+    case BinOp::Lt: return "<";
+    case BinOp::Le: return "<=";
+    case BinOp::Gt: return ">";
+    case BinOp::Ge: return ">=";
+    }
+    return "?";
+}
+
+void binary_op(BinOp op, VYR_VARIABLE &out, const VYR_VARIABLE &a, const VYR_VARIABLE &b) {
+    if (is_number(a) && is_number(b)) {
+        scalar_op(op, out, a, b);
+        return;
+    }
+    check_operand(op, a);
+    check_operand(op, b);
+    bool sa = a.type == VYR_TYP_STRING, sb = b.type == VYR_TYP_STRING;
+    if (sa != sb)
+        rt::raise(rt::HostError::CONVERSION, "Cannot combine " + std::string(rt::type_name(a.type)) + " and " +
+                                                 std::string(rt::type_name(b.type)) + " with " + op_symbol(op) +
+                                                 ": strings do not mix with numbers.");
+    VYR_MEMINT na = element_count(a), nb = element_count(b);
+    if (is_array(a) && is_array(b) && na != nb)
+        rt::raise(rt::HostError::SHAPE, "The operands of " + std::string(op_symbol(op)) + " have " +
+                                            std::to_string(na) + " and " + std::to_string(nb) + " elements.");
+    VYR_MEMINT n = is_array(a) ? na : nb;
+    if (sa) {
+        string_op(op, out, a, b, n);
+        return;
+    }
+    with_type(higher_type(a.type, b.type), [&](auto *tag) {
+        using T = std::remove_pointer_t<decltype(tag)>;
+        array_op<T>(op, out, a, b, n);
+    });
+}
+
+void negate(VYR_VARIABLE &out, const VYR_VARIABLE &a) {
+    if (a.type == VYR_TYP_UNDEF) undefined_error(a);
+    if (!is_numeric_type(a.type))
+        rt::raise(rt::HostError::CONVERSION,
+                  "Unary minus needs a number, not a " + std::string(rt::type_name(a.type)) + ".");
+    with_type(a.type, [&](auto *tag) {
+        using T = std::remove_pointer_t<decltype(tag)>;
+        if (!is_array(a)) {
+            set_number<T>(out, sub<T>(T(0), scalar_as<T>(a)));
+            return;
+        }
+        const VYR_ARRAY &s = *a.value.arr;
+        auto *r = reinterpret_cast<T *>(rt::make_array(out, a.type, s.n_dim, s.dim, VYR_ARR_INI_NOP));
+        const T *p = reinterpret_cast<const T *>(s.data);
+        for (VYR_MEMINT i = 0; i < s.n_elts; i++) r[i] = sub<T>(T(0), p[i]);
+    });
+}
+
+bool truth(const VYR_VARIABLE &v, const char *what) {
+    if (v.type == VYR_TYP_UNDEF) undefined_error(v);
+    if (v.flags & VYR_V_NOT_SCALAR)
+        rt::raise(rt::HostError::NOTSCALAR, std::string(what) + " must be a scalar, not " +
+                                                (is_struct(v) ? "a structure." : "an array."));
+    switch (v.type) {
+    case VYR_TYP_BYTE: return v.value.c != 0;
+    case VYR_TYP_INT: return v.value.i != 0;
+    case VYR_TYP_LONG: return v.value.l != 0;
+    case VYR_TYP_INT64: return v.value.l64 != 0;
+    case VYR_TYP_FLOAT: return v.value.f != 0;
+    case VYR_TYP_DOUBLE: return v.value.d != 0;
+    default: return v.value.str.slen != 0;
+    }
+}
+
+} // namespace vyr::interp

@@ -1,0 +1,495 @@
+// The parser: tokens to a syntax tree (see parser.h).
+//
+// Statements end at a newline, a ';' or the end of the program; the lexer
+// has already dropped the newlines that do not end one. Every syntax error
+// names what was expected and points at the token found instead.
+#include "parser.h"
+
+#include <initializer_list>
+
+namespace vyr::interp {
+
+namespace {
+
+bool is_terminator(Tok k) { return k == Tok::Newline || k == Tok::Semi || k == Tok::Eof; }
+
+class Parser {
+public:
+    Parser(std::vector<Token> toks, Globals &g) : toks_(std::move(toks)), globals_(g) {}
+
+    Program program() {
+        Program p;
+        p.body = block({}, nullptr, 0);
+        return p;
+    }
+
+private:
+    std::vector<Token> toks_;
+    size_t pos_ = 0;
+    Globals &globals_;
+    int loop_depth_ = 0;
+
+    const Token &peek(size_t ahead = 0) const {
+        size_t i = pos_ + ahead;
+        return i < toks_.size() ? toks_[i] : toks_.back();
+    }
+    Tok kind(size_t ahead = 0) const { return peek(ahead).kind; }
+    const Token &next() {
+        const Token &t = toks_[pos_];
+        if (pos_ + 1 < toks_.size()) pos_++;
+        return t;
+    }
+    bool accept(Tok k) {
+        if (kind() != k) return false;
+        next();
+        return true;
+    }
+
+    [[noreturn]] void fail_at(const Token &t, std::string msg) {
+        throw ParseError{t.line, t.col, std::move(msg), t.kind == Tok::Eof};
+    }
+    // "expected WHAT" with what was found instead, at the current token.
+    [[noreturn]] void expected(const std::string &what) {
+        std::string msg = "expected " + what;
+        if (kind() != Tok::Eof && kind() != Tok::Newline) msg += ", found " + describe(peek());
+        fail_at(peek(), msg);
+    }
+    static std::string describe(const Token &t) {
+        if (t.kind == Tok::Name) return "'" + t.text + "'";
+        return std::string(token_name(t.kind));
+    }
+    void expect(Tok k, const std::string &what) {
+        if (!accept(k)) expected(what);
+    }
+
+    // ---- Statements --------------------------------------------------------
+
+    // Statements up to one of closers (left unconsumed). opener names the
+    // block for the message when the program ends first.
+    Block block(std::initializer_list<Tok> closers, const char *opener, int opener_line) {
+        Block b;
+        for (;;) {
+            while (kind() == Tok::Newline || kind() == Tok::Semi) next();
+            Tok k = kind();
+            for (Tok c : closers)
+                if (k == c) return b;
+            if (k == Tok::Eof) {
+                if (!opener) return b;
+                fail_at(peek(), "expected END to close the " + std::string(opener) + " opened at line " +
+                                    std::to_string(opener_line));
+            }
+            b.push_back(statement());
+            end_of_statement();
+        }
+    }
+
+    void end_of_statement() {
+        if (kind() == Tok::Newline || kind() == Tok::Semi) {
+            next();
+            return;
+        }
+        if (kind() != Tok::Eof) expected("the end of the statement");
+    }
+
+    // Whether the statement goes on in block form: THEN, DO or TRY ends its
+    // line (a ';' counts as the end of a line).
+    bool block_form() const { return is_terminator(kind()); }
+
+    StmtPtr statement() {
+        const Token &t = peek();
+        switch (t.kind) {
+        case Tok::Name: return name_statement();
+        case Tok::If: return if_statement();
+        case Tok::For: return for_statement();
+        case Tok::While: return while_statement();
+        case Tok::Try: return try_statement();
+        case Tok::Break:
+        case Tok::Continue: {
+            next();
+            if (loop_depth_ == 0) fail_at(t, std::string(token_name(t.kind)) + " outside a loop");
+            return std::make_unique<JumpStmt>(t.kind == Tok::Break ? StmtKind::Break : StmtKind::Continue,
+                                              t.line, t.col);
+        }
+        case Tok::End: fail_at(t, "END without a block to close");
+        case Tok::Else: fail_at(t, "ELSE without an IF");
+        case Tok::Catch: fail_at(t, "CATCH without a TRY");
+        default: expected("a statement");
+        }
+    }
+
+    StmtPtr name_statement() {
+        const Token &name = next();
+        switch (kind()) {
+        case Tok::Assign: {
+            next();
+            ExprPtr value = expression();
+            return std::make_unique<AssignStmt>(globals_.slot(name.text), std::move(value), name.line, name.col);
+        }
+        case Tok::LBracket: {
+            auto s = std::make_unique<AssignIndexStmt>(globals_.slot(name.text), name.line, name.col);
+            next();
+            s->subs = subscripts();
+            if (kind() != Tok::Assign) expected("'=' after the subscripts of " + name.text + " (an assignment)");
+            next();
+            s->value = expression();
+            return s;
+        }
+        case Tok::Comma: {
+            auto s = std::make_unique<CallStmt>(name.text, name.line, name.col);
+            next();
+            arguments(s->call, Tok::Eof);
+            return s;
+        }
+        case Tok::LParen:
+            fail_at(peek(), name.text + "(...) calls a function, which is no statement; call a procedure as " +
+                                name.text + ", arg, ...");
+        case Tok::Dot: fail_at(peek(), "a structure field cannot be assigned");
+        default:
+            if (is_terminator(kind()) || kind() == Tok::Else)
+                return std::make_unique<CallStmt>(name.text, name.line, name.col);
+            expected("'=', ',' or the end of the statement after " + name.text);
+        }
+    }
+
+    StmtPtr if_statement() {
+        const Token &t = next();
+        auto s = std::make_unique<IfStmt>(t.line, t.col);
+        IfStmt::Branch first;
+        first.cond = expression();
+        then_keyword("IF");
+        if (!block_form()) {
+            first.body.push_back(statement());
+            s->branches.push_back(std::move(first));
+            if (accept(Tok::Else)) {
+                if (is_terminator(kind())) expected("a statement after ELSE");
+                s->otherwise.push_back(statement());
+            }
+            return s;
+        }
+        first.body = block({Tok::Else, Tok::End}, "IF", t.line);
+        s->branches.push_back(std::move(first));
+        while (accept(Tok::Else)) {
+            if (accept(Tok::If)) {
+                IfStmt::Branch b;
+                b.cond = expression();
+                then_keyword("ELSE IF");
+                if (!block_form()) expected("the end of the line after THEN (an ELSE IF of a block IF)");
+                b.body = block({Tok::Else, Tok::End}, "IF", t.line);
+                s->branches.push_back(std::move(b));
+                continue;
+            }
+            if (!block_form()) expected("the end of the line after ELSE (the ELSE of a block IF)");
+            s->otherwise = block({Tok::End}, "IF", t.line);
+            break;
+        }
+        expect(Tok::End, "END to close the IF opened at line " + std::to_string(t.line));
+        return s;
+    }
+
+    void then_keyword(const char *what) {
+        if (accept(Tok::Then)) return;
+        std::string msg = std::string("THEN after the ") + what + " condition";
+        if (kind() == Tok::Assign) msg += " (compare with ==)";
+        expected(msg);
+    }
+
+    StmtPtr for_statement() {
+        const Token &t = next();
+        if (kind() != Tok::Name) expected("the loop variable after FOR");
+        const Token &var = next();
+        auto s = std::make_unique<ForStmt>(globals_.slot(var.text), t.line, t.col);
+        expect(Tok::Assign, "'=' after the loop variable " + var.text);
+        s->first = expression();
+        expect(Tok::Comma, "',' and the last value after the first value of FOR");
+        s->last = expression();
+        if (accept(Tok::Comma)) s->step = expression();
+        expect(Tok::Do, "DO after the range of FOR");
+        loop_body(s->body, "FOR", t.line);
+        return s;
+    }
+
+    StmtPtr while_statement() {
+        const Token &t = next();
+        auto s = std::make_unique<WhileStmt>(t.line, t.col);
+        s->cond = expression();
+        if (kind() != Tok::Do) {
+            std::string msg = "DO after the WHILE condition";
+            if (kind() == Tok::Assign) msg += " (compare with ==)";
+            expected(msg);
+        }
+        next();
+        loop_body(s->body, "WHILE", t.line);
+        return s;
+    }
+
+    void loop_body(Block &body, const char *what, int line) {
+        loop_depth_++;
+        if (block_form()) {
+            body = block({Tok::End}, what, line);
+            next(); // END
+        } else {
+            body.push_back(statement());
+        }
+        loop_depth_--;
+    }
+
+    StmtPtr try_statement() {
+        const Token &t = next();
+        auto s = std::make_unique<TryStmt>(t.line, t.col);
+        if (!block_form()) expected("the end of the line after TRY");
+        s->body = block({Tok::Catch, Tok::End}, "TRY", t.line);
+        if (kind() == Tok::End) fail_at(peek(), "expected CATCH before the END of the TRY opened at line " +
+                                                    std::to_string(t.line));
+        next(); // CATCH
+        if (kind() == Tok::Name) s->catch_var = globals_.slot(next().text);
+        if (!block_form()) expected("the end of the line after CATCH");
+        s->handler = block({Tok::End}, "TRY", t.line);
+        next(); // END
+        return s;
+    }
+
+    // ---- Calls -------------------------------------------------------------
+
+    // Arguments up to close (RParen for a function call) or, for a
+    // procedure call (close Eof), up to the end of the statement.
+    void arguments(CallExpr &call, Tok close) {
+        if (close == Tok::RParen && accept(Tok::RParen)) return;
+        for (;;) {
+            argument(call);
+            if (accept(Tok::Comma)) continue;
+            if (close == Tok::RParen) expect(Tok::RParen, "',' or ')' in the arguments of " + call.name);
+            return;
+        }
+    }
+
+    void argument(CallExpr &call) {
+        Arg a;
+        if (kind() == Tok::Slash && kind(1) == Tok::Name) {
+            next();
+            const Token &k = next();
+            a.keyword = k.text;
+            auto one = std::make_unique<ConstExpr>(k.line, k.col);
+            one->value.type = VYR_TYP_LONG;
+            one->value.value.l = 1;
+            a.value = std::move(one);
+        } else if (kind() == Tok::Name && kind(1) == Tok::Assign) {
+            a.keyword = next().text;
+            next();
+            a.value = expression();
+        } else {
+            a.value = expression();
+            call.n_positional++;
+        }
+        call.args.push_back(std::move(a));
+    }
+
+    // ---- Expressions -------------------------------------------------------
+
+    ExprPtr expression() { return or_expr(); }
+
+    ExprPtr or_expr() {
+        ExprPtr e = and_expr();
+        while (kind() == Tok::Or) {
+            const Token &op = next();
+            e = std::make_unique<BinaryExpr>(ExprKind::Or, BinOp::Eq, std::move(e), and_expr(), op.line, op.col);
+        }
+        return e;
+    }
+
+    ExprPtr and_expr() {
+        ExprPtr e = not_expr();
+        while (kind() == Tok::And) {
+            const Token &op = next();
+            e = std::make_unique<BinaryExpr>(ExprKind::And, BinOp::Eq, std::move(e), not_expr(), op.line, op.col);
+        }
+        return e;
+    }
+
+    ExprPtr not_expr() {
+        if (kind() == Tok::Not) {
+            const Token &op = next();
+            return std::make_unique<UnaryExpr>(ExprKind::Not, not_expr(), op.line, op.col);
+        }
+        return comparison();
+    }
+
+    ExprPtr comparison() {
+        ExprPtr e = additive();
+        for (;;) {
+            BinOp op;
+            switch (kind()) {
+            case Tok::Eq: op = BinOp::Eq; break;
+            case Tok::Ne: op = BinOp::Ne; break;
+            case Tok::Lt: op = BinOp::Lt; break;
+            case Tok::Le: op = BinOp::Le; break;
+            case Tok::Gt: op = BinOp::Gt; break;
+            case Tok::Ge: op = BinOp::Ge; break;
+            default: return e;
+            }
+            const Token &t = next();
+            e = std::make_unique<BinaryExpr>(ExprKind::Binary, op, std::move(e), additive(), t.line, t.col);
+        }
+    }
+
+    ExprPtr additive() {
+        ExprPtr e = multiplicative();
+        while (kind() == Tok::Plus || kind() == Tok::Minus) {
+            const Token &t = next();
+            BinOp op = t.kind == Tok::Plus ? BinOp::Add : BinOp::Sub;
+            e = std::make_unique<BinaryExpr>(ExprKind::Binary, op, std::move(e), multiplicative(), t.line, t.col);
+        }
+        return e;
+    }
+
+    ExprPtr multiplicative() {
+        ExprPtr e = unary();
+        for (;;) {
+            BinOp op;
+            switch (kind()) {
+            case Tok::Star: op = BinOp::Mul; break;
+            case Tok::Slash: op = BinOp::Div; break;
+            case Tok::Mod: op = BinOp::Mod; break;
+            default: return e;
+            }
+            const Token &t = next();
+            e = std::make_unique<BinaryExpr>(ExprKind::Binary, op, std::move(e), unary(), t.line, t.col);
+        }
+    }
+
+    ExprPtr unary() {
+        if (kind() != Tok::Minus) return power();
+        const Token &t = next();
+        ExprPtr e = unary();
+        if (e->kind == ExprKind::Const && negate_constant(static_cast<ConstExpr &>(*e).value)) return e;
+        return std::make_unique<UnaryExpr>(ExprKind::Neg, std::move(e), t.line, t.col);
+    }
+
+    // Folds -literal at parse time, keeping the type (so -5B is the BYTE
+    // 251). Strings are left for the evaluator to reject.
+    static bool negate_constant(VYR_VARIABLE &v) {
+        if (v.flags & VYR_V_NOT_SCALAR) return false;
+        switch (v.type) {
+        case VYR_TYP_BYTE: v.value.c = uint8_t(0u - v.value.c); return true;
+        case VYR_TYP_INT: v.value.i = int16_t(uint16_t(0u - uint16_t(v.value.i))); return true;
+        case VYR_TYP_LONG: v.value.l = int32_t(0u - uint32_t(v.value.l)); return true;
+        case VYR_TYP_INT64: v.value.l64 = int64_t(uint64_t(0) - uint64_t(v.value.l64)); return true;
+        case VYR_TYP_FLOAT: v.value.f = -v.value.f; return true;
+        case VYR_TYP_DOUBLE: v.value.d = -v.value.d; return true;
+        default: return false;
+        }
+    }
+
+    // ^ binds tighter than unary minus on its left (-2^2 is -4) and takes a
+    // signed exponent on its right (2^-1); it groups to the right.
+    ExprPtr power() {
+        ExprPtr e = postfix();
+        if (kind() != Tok::Caret) return e;
+        const Token &t = next();
+        return std::make_unique<BinaryExpr>(ExprKind::Binary, BinOp::Pow, std::move(e), unary(), t.line, t.col);
+    }
+
+    ExprPtr postfix() {
+        ExprPtr e = primary();
+        for (;;) {
+            if (kind() == Tok::LBracket) {
+                const Token &t = next();
+                auto ix = std::make_unique<IndexExpr>(std::move(e), t.line, t.col);
+                ix->subs = subscripts();
+                e = std::move(ix);
+            } else if (kind() == Tok::Dot) {
+                const Token &t = next();
+                if (kind() != Tok::Name) expected("a field name after '.'");
+                e = std::make_unique<FieldExpr>(std::move(e), next().text, t.line, t.col);
+            } else {
+                return e;
+            }
+        }
+    }
+
+    // After '[': subscripts up to and including ']'.
+    std::vector<Subscript> subscripts() {
+        std::vector<Subscript> subs;
+        for (;;) {
+            Subscript s;
+            if (accept(Tok::Colon)) {
+                s.kind = Subscript::Range;
+                if (kind() != Tok::Comma && kind() != Tok::RBracket) s.hi = expression();
+            } else {
+                if (kind() == Tok::RBracket || kind() == Tok::Comma) expected("a subscript");
+                s.lo = expression();
+                if (accept(Tok::Colon)) {
+                    s.kind = Subscript::Range;
+                    if (kind() != Tok::Comma && kind() != Tok::RBracket) s.hi = expression();
+                }
+            }
+            subs.push_back(std::move(s));
+            if (accept(Tok::Comma)) continue;
+            expect(Tok::RBracket, "',' or ']' after a subscript");
+            return subs;
+        }
+    }
+
+    ExprPtr primary() {
+        const Token &t = peek();
+        switch (t.kind) {
+        case Tok::Int: {
+            next();
+            auto c = std::make_unique<ConstExpr>(t.line, t.col);
+            c->value.type = uint8_t(t.type);
+            switch (t.type) {
+            case VYR_TYP_BYTE: c->value.value.c = uint8_t(t.i); break;
+            case VYR_TYP_INT: c->value.value.i = int16_t(t.i); break;
+            case VYR_TYP_LONG: c->value.value.l = int32_t(t.i); break;
+            default: c->value.value.l64 = int64_t(t.i); break;
+            }
+            return c;
+        }
+        case Tok::Float: {
+            next();
+            auto c = std::make_unique<ConstExpr>(t.line, t.col);
+            c->value.type = uint8_t(t.type);
+            if (t.type == VYR_TYP_FLOAT) c->value.value.f = float(t.d);
+            else c->value.value.d = t.d;
+            return c;
+        }
+        case Tok::String: {
+            next();
+            auto c = std::make_unique<ConstExpr>(t.line, t.col);
+            rt::set_string(c->value, t.text);
+            c->value.flags |= VYR_V_CONST;
+            return c;
+        }
+        case Tok::Name: {
+            next();
+            if (!accept(Tok::LParen)) return std::make_unique<VarExpr>(globals_.slot(t.text), t.line, t.col);
+            auto call = std::make_unique<CallExpr>(t.text, t.line, t.col);
+            arguments(*call, Tok::RParen);
+            return call;
+        }
+        case Tok::LParen: {
+            next();
+            ExprPtr e = expression();
+            expect(Tok::RParen, "')'");
+            return e;
+        }
+        case Tok::LBracket: {
+            next();
+            auto a = std::make_unique<ArrayExpr>(t.line, t.col);
+            if (kind() == Tok::RBracket) fail_at(peek(), "an array needs at least one element");
+            for (;;) {
+                a->elems.push_back(expression());
+                if (accept(Tok::Comma)) continue;
+                expect(Tok::RBracket, "',' or ']' in the array");
+                return a;
+            }
+        }
+        default: expected("an expression");
+        }
+    }
+};
+
+} // namespace
+
+Program parse(std::string_view source, Globals &globals) { return Parser(lex(source), globals).program(); }
+
+} // namespace vyr::interp

@@ -1,0 +1,28 @@
+// Internal to the interpreter: the text of values as PRINT and INFO write
+// them.
+//
+//     std::string line;
+//     append_print(line, v);   // "1 2 3" for a vector, "{A: 1, B: 'x'}" for a structure
+#pragma once
+
+#include <string>
+
+#include "vyr_host.h"
+
+namespace vyr::interp {
+
+// PRINT's text of v: a scalar's text, a vector's elements joined by
+// blanks, for rank 2 and more one line per run along the first dimension
+// (lines joined by line feeds), a structure as {NAME: value, ...}.
+void append_print(std::string &out, const VYR_VARIABLE &v);
+
+// The text of v as a value inside a structure: strings in single quotes
+// (a quote doubled), arrays in brackets ([a, b], nested by runs of the first
+// dimension for rank 2 and more: [[1, 2, 3], [4, 5, 6]]).
+void append_literal(std::string &out, const VYR_VARIABLE &v);
+
+// INFO's line for v: its name (or <Expression>), its type, and its value or
+// dimensions, e.g. "X               LONG      = 5".
+std::string info_line(const VYR_VARIABLE &v);
+
+} // namespace vyr::interp

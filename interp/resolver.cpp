@@ -1,0 +1,29 @@
+// The variable slots of a program (see resolver.h).
+#include "resolver.h"
+
+#include "runtime.h"
+
+namespace vyr::interp {
+
+Globals::~Globals() {
+    for (Entry &e : entries_) rt::clear_value(e.var);
+}
+
+VYR_VARIABLE *Globals::slot(std::string_view upper_name) {
+    if (VYR_VARIABLE *v = find(upper_name)) return v;
+    Entry &e = entries_.emplace_back();
+    e.name.assign(upper_name);
+    e.var = VYR_VARIABLE{};
+    e.var.type = VYR_TYP_UNDEF;
+    e.var.flags = 0;
+    e.var.name = e.name.c_str();
+    index_.emplace(std::string_view(e.name), &e.var);
+    return &e.var;
+}
+
+VYR_VARIABLE *Globals::find(std::string_view upper_name) const {
+    auto it = index_.find(upper_name);
+    return it == index_.end() ? nullptr : it->second;
+}
+
+} // namespace vyr::interp

@@ -105,9 +105,9 @@ void VYR_ncdf_diminq(int, VYR_VPTR argv[], VYR_KW_ARGS *) {
     if (argv[3]->flags & VYR_V_NOT_NAMED) VYR_MessageVE_NOEXPR(argv[3], VYR_MSG_ERROR);
 
     char name[NC_MAX_NAME + 1] = "";
-    long size = 0; // the version-2 interface writes a C long here
+    long size = 0; // the version-2 interface reads and writes C longs
     ncerr = 0;
-    if (ncdiminq(cdfid, dimid, name, &size) == -1) error_diminq(cdfid, dimid);
+    if (ncdf_diminq(cdfid, dimid, name, &size) == -1) error_diminq(cdfid, dimid);
 
     VYR_NCDFStrStore(name, argv[2]);
     // A 64-bit-data dataset may hold a dimension beyond the LONG range; it

@@ -67,6 +67,11 @@ inline const char *dataname(int type) { return datanames[(type >= 1 && type <= 6
 // element count. More than 8 elements end the call.
 long *revdims(VYR_VPTR v, VYR_VPTR *longform, int *n, long *buffer);
 
+// ncdiminq, except that *size is the whole length: the version-2 call
+// narrows it through an int, so a dimension of 2^31 or more (a 64-bit-data
+// file) would come back wrapped round. Returns what ncdiminq returns.
+int ncdf_diminq(int cdfid, int dimid, char *name, long *size);
+
 void *VYR_NCDFValueAddr(VYR_VPTR v);               // data address; null for the empty string
 void VYR_NCDFStrStore(const char *text, VYR_VPTR v); // v must be a named variable
 int VYR_NCDFGetLen(VYR_VPTR v);                     // byte length, 0 for what has none

@@ -78,6 +78,14 @@ long *revdims(VYR_VPTR v, VYR_VPTR *longform, int *n, long *buffer) {
     return buffer;
 }
 
+int ncdf_diminq(int cdfid, int dimid, char *name, long *size) {
+    int r = ncdiminq(cdfid, dimid, name, size);
+    size_t whole = 0;
+    if (r != -1 && size && nc_inq_dimlen(cdfid, dimid, &whole) == NC_NOERR)
+        *size = static_cast<long>(whole);
+    return r;
+}
+
 void *VYR_NCDFValueAddr(VYR_VPTR v) {
     if (v->flags & VYR_V_ARR) return v->value.arr->data;
     if (v->type == VYR_TYP_STRING) return v->value.str.s;

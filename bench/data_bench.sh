@@ -44,11 +44,11 @@ line "1 NCDF_VARGET 256 MiB float, new variable vs netCDF4 v[:]" "$new" "$pynew"
 line "2 NCDF_VARGET again, in place vs C nc_get_vara_float" "$inplace" "$cget" "target <= 1.10"
 
 # 3: a loop of equal slab reads allocates nothing per read.
-a1=$(LD_PRELOAD=$shim "$vyr" "$bench/slab_loop.vyr" "$big" 1000 2>&1 >/dev/null | sed -n 's/^malloc_count: \([0-9]*\) allocations, \([0-9]*\) .*/\1 \2/p')
-a2=$(LD_PRELOAD=$shim "$vyr" "$bench/slab_loop.vyr" "$big" 2000 2>&1 >/dev/null | sed -n 's/^malloc_count: \([0-9]*\) allocations, \([0-9]*\) .*/\1 \2/p')
+a1=$(MALLOC_COUNT_MIN=4000 LD_PRELOAD=$shim "$vyr" "$bench/slab_loop.vyr" "$big" 1000 2>&1 >/dev/null | sed -n 's/^malloc_count: \([0-9]*\) allocations, \([0-9]*\) .*/\1 \2/p')
+a2=$(MALLOC_COUNT_MIN=4000 LD_PRELOAD=$shim "$vyr" "$bench/slab_loop.vyr" "$big" 2000 2>&1 >/dev/null | sed -n 's/^malloc_count: \([0-9]*\) allocations, \([0-9]*\) .*/\1 \2/p')
 set -- $a1 $a2
 echo "3 slab loop (1000 floats per read): $1 allocations for 1000 reads, $3 for 2000:" \
-     "$(( ($3 - $1) / 1000 )) per read (interpreter and module together); large: $2 and $4"
+     "$(( ($3 - $1) / 1000 )) per read (interpreter and module together); of 4000 bytes or more (a slab): $2 and $4"
 
 # 4: single elements.
 M=1000000

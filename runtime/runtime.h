@@ -7,7 +7,7 @@
 // what the call left behind, also when the call is abandoned by an error.
 //
 //     vyr::rt::Routine const* r = vyr::rt::find_routine("NCDF_CLOSE", false);
-//     vyr::rt::call_routine(*r, 1, args, nullptr, 0);   // may throw vyr::rt::Error
+//     vyr::rt::call_routine(*r, 1, args, nullptr, 0, nullptr); // may throw vyr::rt::Error
 #pragma once
 
 #include <cstdint>
@@ -146,6 +146,8 @@ struct KeywordArg {
 // keywords are allowed (KEYWORD). For a function the result is moved into
 // *result (which must be a value the caller owns); for a procedure result may
 // be null. All temporaries of the call are freed when it returns or throws.
+// A function that hands back one of its arguments gives a copy; one that
+// returns null leaves *result undefined.
 void call_routine(const Routine &r, int argc, VYR_VPTR *argv, const KeywordArg *kws, int n_kws,
                   VYR_VARIABLE *result);
 
@@ -161,7 +163,9 @@ struct LoadHooks {
     std::function<void(const char *name, int n, const VYR_MSG_DEF *defs)> on_define;
 };
 void set_load_hooks(LoadHooks hooks);
-void reset_registry(); // forget every routine and message block (tests only)
+// Forgets every routine, message block and named structure (tests only). A
+// module keeps its block handle, so forgotten blocks stay allocated.
+void reset_registry();
 
 // Counts of live allocations, for leak checks in tests and benchmarks.
 struct MemoryStats {

@@ -145,6 +145,7 @@ int VYR_KWProcessByAddr(int argc, VYR_VPTR *argv, VYR_KW_ARGS *argk, const VYR_K
     int n_kws = argk ? argk->n : 0;
     for (int k = 0; k < n_kws; k++) {
         const KeywordArg &given = argk->kws[k];
+        VYR_ASSERT(given.value);
         int i = match(kw_list, mask, given.name);
         if (seen & (uint64_t(1) << i))
             keyword_error("keyword " + std::string(kw_list[i].keyword) + " is given more than once.");

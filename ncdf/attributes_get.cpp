@@ -1,8 +1,8 @@
 // NCDF_ATTGET and NCDF_ATTINQ: read one attribute's values into a caller's
 // variable, or describe its type and length.
 //
-//     NCDF_ATTGET, id, 'temp', 'units', u     ; text comes back as BYTE
-//     s = NCDF_ATTINQ(id, 'title', /GLOBAL)    ; {DATATYPE: 'CHAR', LENGTH: 12}
+//     NCDF_ATTGET, id, 'temp', 'units', u     # text comes back as BYTE
+//     s = NCDF_ATTINQ(id, 'title', /GLOBAL)    # {DATATYPE: 'CHAR', LENGTH: 12}
 //
 // Both ask the library for the attribute's type and length first. A failed
 // inquiry is informational (shown while verbose): NCDF_ATTGET then leaves

@@ -1,7 +1,7 @@
 // NCDF_ATTNAME, NCDF_ATTCOPY, NCDF_ATTRENAME and NCDF_ATTDEL: name, copy,
 // rename and delete attributes without reading their values.
 //
-//     name = NCDF_ATTNAME(id, 'temp', 0)                      ; "" when there is none
+//     name = NCDF_ATTNAME(id, 'temp', 0)                      # "" when there is none
 //     r = NCDF_ATTCOPY(id, 'title', out, /IN_GLOBAL, /OUT_GLOBAL)
 //     NCDF_ATTRENAME, id, 'temp', 'units', 'unit'
 //     NCDF_ATTDEL, id, 'history', /GLOBAL

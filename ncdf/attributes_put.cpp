@@ -1,7 +1,7 @@
 // NCDF_ATTPUT: writes one attribute of a variable or of the whole dataset,
 // creating it or replacing one of the same name.
 //
-//     NCDF_ATTPUT, id, 'temp', 'units', 'K'          ; 2 chars: "K" and its null
+//     NCDF_ATTPUT, id, 'temp', 'units', 'K'          # 2 chars: "K" and its null
 //     NCDF_ATTPUT, id, 'range', [0, 40], /GLOBAL, /FLOAT
 //
 // The value keeps its own type (a string becomes text) unless a type

@@ -8,18 +8,18 @@ using vyr::rt::KeywordArg;
 
 namespace {
 
-int count_spec, flag_spec, len_spec, old_spec;
+int count_set, flag_set, len_set, old_set;
 int flag, is_float, len, old_long;
 VYR_VPTR count_v, old_v;
 
 // clang-format off
 const VYR_KW_PAR table[] = {
     {"",        0,            0, 0,             nullptr,     nullptr},
-    {"COUNT",   VYR_TYP_LONG, 1, VYR_KW_F_IN,   &count_spec, &count_v},
-    {"FLAG",    VYR_TYP_LONG, 1, VYR_KW_F_FLAG, &flag_spec,  &flag},
+    {"COUNT",   VYR_TYP_LONG, 1, VYR_KW_F_IN,   &count_set, &count_v},
+    {"FLAG",    VYR_TYP_LONG, 1, VYR_KW_F_FLAG, &flag_set,  &flag},
     {"FLOAT",   VYR_TYP_LONG, 2, VYR_KW_F_FLAG, nullptr,     &is_float},
-    {"LENGTH",  VYR_TYP_LONG, 1, VYR_KW_F_LONG, &len_spec,   &len},
-    {"OLD",     VYR_TYP_LONG, 1, VYR_KW_F_OUT,  &old_spec,   &old_v},
+    {"LENGTH",  VYR_TYP_LONG, 1, VYR_KW_F_LONG, &len_set,   &len},
+    {"OLD",     VYR_TYP_LONG, 1, VYR_KW_F_OUT,  &old_set,   &old_v},
     {"OLDLONG", VYR_TYP_LONG, 1, VYR_KW_F_FLAG, nullptr,     &old_long},
     {nullptr,   0,            0, 0,             nullptr,     nullptr},
 };
@@ -102,15 +102,15 @@ protected:
     }
 
     std::string state() {
-        return "flag=" + std::to_string(flag) + "," + std::to_string(flag_spec) + " float=" + std::to_string(is_float) +
-               " len=" + std::to_string(len) + "," + std::to_string(len_spec) + " oldlong=" + std::to_string(old_long) +
-               " count=" + which(count_v) + "," + std::to_string(count_spec) + " old=" + which(old_v) + "," +
-               std::to_string(old_spec);
+        return "flag=" + std::to_string(flag) + "," + std::to_string(flag_set) + " float=" + std::to_string(is_float) +
+               " len=" + std::to_string(len) + "," + std::to_string(len_set) + " oldlong=" + std::to_string(old_long) +
+               " count=" + which(count_v) + "," + std::to_string(count_set) + " old=" + which(old_v) + "," +
+               std::to_string(old_set);
     }
 
     // Targets hold leftovers of an earlier call, so that clearing shows.
     static void dirty() {
-        count_spec = flag_spec = len_spec = old_spec = 99;
+        count_set = flag_set = len_set = old_set = 99;
         flag = is_float = len = old_long = 99;
         count_v = old_v = reinterpret_cast<VYR_VPTR>(&flag);
     }

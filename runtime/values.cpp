@@ -25,12 +25,15 @@ namespace {
 
 constexpr int slab_nodes = 256;
 
+// Constant-initialised, so that the runtime works even from the static
+// initialisers of other files.
+constinit Frame root_frame;
+
 struct Pool {
     std::vector<std::unique_ptr<TempNode[]>> slabs;
     Links *free = nullptr; // through link.next
-    Frame root;
 
-    ~Pool() { free_frame(root); } // whatever the interpreter left behind
+    ~Pool() { free_frame(root_frame); } // whatever the interpreter left behind
 };
 
 Pool &pool() {
@@ -54,7 +57,7 @@ void grow(Pool &p) {
 
 } // namespace
 
-Frame *current_frame = &pool().root;
+constinit Frame *current_frame = &root_frame;
 
 VYR_VPTR new_temp() {
     Pool &p = pool();

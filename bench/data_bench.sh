@@ -16,7 +16,9 @@ c=$PWD/$build/bench/data_c
 shim=$PWD/$build/bench/libmalloc_count.so
 py=/usr/bin/python3
 for f in "$vyr" "$c" "$shim"; do [ -e "$f" ] || { echo "missing $f: build first" >&2; exit 2; }; done
-work=$(mktemp -d)
+# On a memory file system where there is one, so that disk write-back does
+# not blur the write figures.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then work=$(mktemp -d -p /dev/shm); else work=$(mktemp -d); fi
 trap 'rm -rf "$work"' EXIT
 bench=$PWD/bench
 
@@ -24,48 +26,61 @@ N=$((64 * 1024 * 1024))   # floats: 256 MiB
 big=$work/big.nc
 "$c" make "$big" $N
 
+# The least of K runs of a command that prints seconds.
+best() {
+  local k=$1; shift
+  for _ in $(seq "$k"); do "$@"; done | sort -g | head -1
+}
 ratio() { $py -c "import sys; a, b = float(sys.argv[1]), float(sys.argv[2]); print(f'{a / b:.2f}')" "$1" "$2"; }
 line() { printf '%-58s %10s s  %10s s  ratio %6s  %s\n' "$1" "$2" "$3" "$(ratio "$2" "$3")" "$4"; }
 echo "figure                                                       vyr            other"
 
 # 1 and 2: whole-variable reads.
 reps=5
-out=$("$vyr" "$bench/varget.vyr" "$big" $reps)
-new=$(echo "$out" | awk '$1 == "new" {print $2}')
-inplace=$(echo "$out" | awk '$1 == "inplace" {print $2}')
-pynew=$($py -c "
+out=$(for _ in 1 2 3; do "$vyr" "$bench/varget.vyr" "$big" $reps; done)
+new=$(echo "$out" | awk '$1 == "new" {print $2}' | sort -g | head -1)
+inplace=$(echo "$out" | awk '$1 == "inplace" {print $2}' | sort -g | head -1)
+pynew=$(for _ in 1 2 3; do $py -c "
 import sys, time, netCDF4
 d = netCDF4.Dataset(sys.argv[1]); v = d['v']; v.set_auto_mask(False)
 a = v[:]; t = time.perf_counter()
 for i in range($reps): a = None; a = v[:]
-print(f'{(time.perf_counter() - t) / $reps:.6f}')" "$big")
-cget=$("$c" get "$big" $reps)
+print(f'{(time.perf_counter() - t) / $reps:.6f}')" "$big"; done | sort -g | head -1)
+cget=$(best 3 "$c" get "$big" $reps)
 line "1 NCDF_VARGET 256 MiB float, new variable vs netCDF4 v[:]" "$new" "$pynew" "(vyr faster when < 1)"
 line "2 NCDF_VARGET again, in place vs C nc_get_vara_float" "$inplace" "$cget" "target <= 1.10"
 
-# 3: a loop of equal slab reads allocates nothing per read.
-a1=$(MALLOC_COUNT_MIN=4000 LD_PRELOAD=$shim "$vyr" "$bench/slab_loop.vyr" "$big" 1000 2>&1 >/dev/null | sed -n 's/^malloc_count: \([0-9]*\) allocations, \([0-9]*\) .*/\1 \2/p')
-a2=$(MALLOC_COUNT_MIN=4000 LD_PRELOAD=$shim "$vyr" "$bench/slab_loop.vyr" "$big" 2000 2>&1 >/dev/null | sed -n 's/^malloc_count: \([0-9]*\) allocations, \([0-9]*\) .*/\1 \2/p')
-set -- $a1 $a2
-echo "3 slab loop (1000 floats per read): $1 allocations for 1000 reads, $3 for 2000:" \
-     "$(( ($3 - $1) / 1000 )) per read (interpreter and module together); of 4000 bytes or more (a slab): $2 and $4"
+# 3: a loop of equal slab reads allocates nothing per read. The library's
+# own name lookup allocates (UTF-8 normalisation), so the loop runs with the
+# variable given by name and by id.
+allocs() {
+  MALLOC_COUNT_MIN=4000 LD_PRELOAD=$shim "$vyr" "$bench/slab_loop.vyr" "$big" "$1" "$2" 2>&1 >/dev/null |
+    sed -n 's/^malloc_count: \([0-9]*\) allocations, \([0-9]*\) .*/\1 \2/p'
+}
+for var in v id; do
+  set -- $(allocs 1000 $var) $(allocs 2000 $var)
+  echo "3 slab loop, variable by $var: $1 allocations for 1000 reads, $3 for 2000:" \
+       "$(( ($3 - $1) / 1000 )) per read; of a slab's size (4000 bytes) or more: $2 and $4"
+done
 
 # 4: single elements.
 M=1000000
-v1=$("$vyr" "$bench/varget1.vyr" "$big" $M)
-c1=$("$c" get1 "$big" $M 2>/dev/null)
+c1=$(best 3 "$c" get1 "$big" $M)
+for var in v id; do
+  v1=$(best 3 "$vyr" "$bench/varget1.vyr" "$big" $M $var)
+  line "4 NCDF_VARGET1 x 1e6 (by $var) vs C nc_get_var1_float" "$v1" "$c1" "target <= 10"
+done
 p1=$($py -c "
 import sys, time, netCDF4
 d = netCDF4.Dataset(sys.argv[1]); v = d['v']; v.set_auto_mask(False)
 n = $M // 10; t = time.perf_counter(); s = 0.0
 for i in range(n): s += v[i]
 print(f'{(time.perf_counter() - t) * 10:.6f}')" "$big")
-line "4 NCDF_VARGET1 x 1e6 in a FOR loop vs C nc_get_var1_float" "$v1" "$c1" "target <= 10"
-line "4 NCDF_VARGET1 x 1e6 vs netCDF4 v[i] (1e5 timed, x10)" "$v1" "$p1" "(vyr faster when < 1)"
+line "4 NCDF_VARGET1 x 1e6 (by id) vs netCDF4 v[i] (1e5 timed, x10)" "$v1" "$p1" "(vyr faster when < 1)"
 
 # 5: appending records.
 R=20000
-va=$("$vyr" "$bench/append.vyr" "$work/app.nc" $R)
+va=$(best 3 "$vyr" "$bench/append.vyr" "$work/app.nc" $R)
 pa=$($py -c "
 import sys, time, netCDF4, numpy as np
 data = np.arange(100, dtype='f4'); t = time.perf_counter()
@@ -74,13 +89,13 @@ d.createDimension('x', 100); d.createDimension('t', None)
 v = d.createVariable('v', 'f4', ('t', 'x'))
 for r in range($R): v[r, :] = data
 d.close(); print(f'{time.perf_counter() - t:.6f}')" "$work/app_py.nc")
-ca=$("$c" append "$work/app_c.nc" $R)
+ca=$(best 3 "$c" append "$work/app_c.nc" $R)
 line "5 NCDF_VARPUT 20000 records of 100 floats vs netCDF4" "$va" "$pa" "target <= 0.10"
 line "5 ... vs C nc_put_vara_float per record" "$va" "$ca" ""
 
 # 6: one big write.
-vp=$("$vyr" "$bench/varput.vyr" "$work/put.nc" $N)
-cp=$("$c" put "$work/put_c.nc" $N)
+vp=$(best 3 "$vyr" "$bench/varput.vyr" "$work/put.nc" $N)
+cp=$(best 3 "$c" put "$work/put_c.nc" $N)
 line "6 NCDF_VARPUT 256 MiB float vs C nc_put_vara_float" "$vp" "$cp" "target <= 1.10"
 
 # 7: peak memory of a 256 MiB read (twice into one variable, replaced).

@@ -17,6 +17,8 @@
 
 namespace {
 
+volatile float sink; // keeps the element loop from being optimised away
+
 double now() {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
@@ -92,7 +94,7 @@ int get1(const char *path, long count) {
         sum += x;
     }
     std::printf("%.6f\n", now() - t0);
-    std::fprintf(stderr, "sum %g\n", sum);
+    sink = sum;
     check(nc_close(id), "nc_close");
     return 0;
 }

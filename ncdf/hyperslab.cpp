@@ -68,8 +68,18 @@ VYR_VPTR take_keyword(ncdf_keyword which, VYR_VPTR value, long *vec, int rank, b
     if (!value) return nullptr;
     VYR_VPTR longform = nullptr;
     int n = 0;
-    revdims(value, &longform, &n, vec);
-    if (!keep) {
+    if (!keep && !(value->flags & VYR_V_ARR)) {
+        // A scalar is the one-element vector revdims would make of it, taken
+        // without making it: OFFSET=i in a loop of NCDF_VARGET1 calls then
+        // allocates nothing. The conversion is the one revdims applies.
+        VYR_VPTR c = VYR_VarTypeConvert(value, VYR_TYP_LONG);
+        vec[0] = c->value.l;
+        if (c != value) VYR_Deltmp(c);
+        n = 1;
+    } else {
+        revdims(value, &longform, &n, vec);
+    }
+    if (!keep && longform) {
         if (longform != value) VYR_Deltmp(longform);
         longform = nullptr;
     }

@@ -19,7 +19,9 @@ namespace vyr::interp {
 
 struct Builtin;
 
-enum class ExprKind : uint8_t { Const, Var, Neg, Not, Binary, And, Or, Call, Index, Field, Array };
+// Group is a name in parentheses: its value, no longer the variable itself,
+// so that `(x)` passes x to a routine as an expression.
+enum class ExprKind : uint8_t { Const, Var, Group, Neg, Not, Binary, And, Or, Call, Index, Field, Array };
 
 enum class BinOp : uint8_t { Add, Sub, Mul, Div, Mod, Pow, Eq, Ne, Lt, Le, Gt, Ge };
 
@@ -44,7 +46,7 @@ struct VarExpr : Expr {
     VarExpr(VYR_VARIABLE *v, int l, int c) : Expr(ExprKind::Var, l, c), var(v) {}
 };
 
-// Neg, Not.
+// Group, Neg, Not.
 struct UnaryExpr : Expr {
     ExprPtr operand;
     UnaryExpr(ExprKind k, ExprPtr e, int l, int c) : Expr(k, l, c), operand(std::move(e)) {}

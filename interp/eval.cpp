@@ -251,6 +251,7 @@ const VYR_VARIABLE *Evaluator::operand(const Expr &e, VYR_VARIABLE &scratch) {
         return v;
     }
     if (e.kind == ExprKind::Const) return &as_const(e).value;
+    if (e.kind == ExprKind::Group) return operand(*static_cast<const UnaryExpr &>(e).operand, scratch);
     eval(e, scratch);
     if (scratch.type == VYR_TYP_UNDEF) undefined_error(scratch);
     return &scratch;
@@ -259,7 +260,8 @@ const VYR_VARIABLE *Evaluator::operand(const Expr &e, VYR_VARIABLE &scratch) {
 void Evaluator::eval(const Expr &e, VYR_VARIABLE &out) {
     switch (e.kind) {
     case ExprKind::Const: copy_into(out, as_const(e).value); return;
-    case ExprKind::Var: {
+    case ExprKind::Var:
+    case ExprKind::Group: {
         Scratch unused;
         copy_into(out, *operand(e, unused.v));
         return;
@@ -383,7 +385,7 @@ int Evaluator::subscripts(const std::vector<Subscript> &subs, SubValue *out) {
 void Evaluator::index(const IndexExpr &e, VYR_VARIABLE &out) {
     Scratch bs;
     const VYR_VARIABLE &base = *operand(*e.base, bs.v);
-    if (is_struct(base)) rt::raise(HostError::SUBSCRIPT, value_label(base) + " is a structure and cannot be subscripted.");
+    if (is_struct(base)) rt::raise(HostError::SUBSCRIPT, value_label(base, true) + " is a structure and cannot be subscripted.");
     SubValue subs[VYR_MAX_ARRAY_DIM];
     int n = subscripts(e.subs, subs);
     extract(out, base, select(base, subs, n));
@@ -393,7 +395,7 @@ void Evaluator::field(const FieldExpr &e, VYR_VARIABLE &out) {
     Scratch bs;
     const VYR_VARIABLE &base = *operand(*e.base, bs.v);
     if (!is_struct(base))
-        rt::raise(HostError::CONVERSION, value_label(base) + " is not a structure, so it has no field " + e.field + ".");
+        rt::raise(HostError::CONVERSION, value_label(base, true) + " is not a structure, so it has no field " + e.field + ".");
     VYR_StructDefPtr d = base.value.s.sdef;
     // The index found last time holds while the definition is the same one
     // (a freed definition's address may come back for another, hence the
@@ -405,7 +407,7 @@ void Evaluator::field(const FieldExpr &e, VYR_VARIABLE &out) {
             std::string names;
             for (int k = 0, n = rt::struct_field_count(d); k < n; k++)
                 names += (k ? ", " : "") + std::string(rt::struct_field_name(d, k));
-            rt::raise(HostError::SUBSCRIPT, value_label(base) + " has no field " + e.field + "; its fields are " + names + ".");
+            rt::raise(HostError::SUBSCRIPT, value_label(base, true) + " has no field " + e.field + "; its fields are " + names + ".");
         }
         e.cached_sdef = d;
         e.cached_index = i;

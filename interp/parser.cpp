@@ -51,7 +51,7 @@ private:
     // "expected WHAT" with what was found instead, at the current token.
     [[noreturn]] void expected(const std::string &what) {
         std::string msg = "expected " + what;
-        if (kind() != Tok::Eof && kind() != Tok::Newline) msg += ", found " + describe(peek());
+        msg += ", found " + describe(peek());
         fail_at(peek(), msg);
     }
     static std::string describe(const Token &t) {
@@ -141,7 +141,7 @@ private:
             return s;
         }
         case Tok::LParen:
-            fail_at(peek(), name.text + "(...) calls a function, which is no statement; call a procedure as " +
+            fail_at(peek(), name.text + "(...) is a function call, not a statement; call a procedure as " +
                                 name.text + ", arg, ...");
         case Tok::Dot: fail_at(peek(), "a structure field cannot be assigned");
         default:
@@ -470,6 +470,7 @@ private:
             next();
             ExprPtr e = expression();
             expect(Tok::RParen, "')'");
+            if (e->kind == ExprKind::Var) e = std::make_unique<UnaryExpr>(ExprKind::Group, std::move(e), t.line, t.col);
             return e;
         }
         case Tok::LBracket: {

@@ -83,7 +83,7 @@ Selection select(const VYR_VARIABLE &v, const SubValue *subs, int n) {
         resolve(s, 0, subs[0], element_count(v), v, true);
     } else {
         if (n != rank)
-            subscript_error(value_label(v) + " has " + std::to_string(rank) +
+            subscript_error(value_label(v, true) + " has " + std::to_string(rank) +
                             (rank == 1 ? " dimension" : " dimensions") + " but " + std::to_string(n) +
                             " subscripts were given.");
         s.n_dim = n;
@@ -129,7 +129,7 @@ void extract(VYR_VARIABLE &out, const VYR_VARIABLE &v, const Selection &sel) {
 void store(VYR_VARIABLE &target, const Selection &sel, const VYR_VARIABLE &value) {
     if (target.type == VYR_TYP_UNDEF) undefined_error(target);
     if (is_struct(target))
-        subscript_error(value_label(target) + " is a structure; its elements cannot be assigned.");
+        subscript_error(value_label(target, true) + " is a structure; its elements cannot be assigned.");
     if (value.type == VYR_TYP_UNDEF) undefined_error(value);
     if (is_struct(value))
         rt::raise(rt::HostError::CONVERSION,

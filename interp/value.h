@@ -154,10 +154,11 @@ inline VYR_MEMINT element_count(const VYR_VARIABLE &v) {
     return is_array(v) ? v.value.arr->n_elts : 1;
 }
 
-// How errors name a value: a named variable's name, else "the value".
-inline std::string value_label(const VYR_VARIABLE &v) {
+// How errors name a value: a named variable's name, else "the value"
+// ("The value" at the start of a sentence).
+inline std::string value_label(const VYR_VARIABLE &v, bool sentence_start = false) {
     if (!(v.flags & VYR_V_NOT_NAMED) && v.name) return v.name;
-    return "the value";
+    return sentence_start ? "The value" : "the value";
 }
 
 // Raises UNDEFINED for v.

@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# The vyr command line: -e, program files with arguments, --help, --version,
+# --module, the interactive prompt read from a pipe, syntax errors with
+# their caret, and the exit statuses (0, 1, 2, N for EXIT, N).
+#
+#     tests/cli_test.sh build/vyr build/bench/noop_module.so build/tests/failing_module.so
+set -u
+vyr=$(realpath "$1") noop=$(realpath "$2") failing=$(realpath "$3")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+passed=0 failed=0
+
+# check NAME WANT_STATUS WANT_STDOUT WANT_STDERR COMMAND...
+check() {
+  local name=$1 want_status=$2 want_out=$3 want_err=$4
+  shift 4
+  local out err status
+  out=$("$@" 2>"$work/err" </dev/null)
+  status=$?
+  err=$(cat "$work/err")
+  if [ "$status" = "$want_status" ] && [ "$out" = "$want_out" ] && [ "$err" = "$want_err" ]; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    printf 'FAILED: %s\n  status %s (want %s)\n  stdout: %s\n  want:   %s\n  stderr: %s\n  want:   %s\n' \
+      "$name" "$status" "$want_status" "$out" "$want_out" "$err" "$want_err"
+  fi
+}
+
+check "-e runs its text" 0 "2" "" "$vyr" -e 'PRINT, 1 + 1'
+check "-e takes arguments" 0 "2 b c" "" "$vyr" -e 'PRINT, ARGC(), ARGV(1)' a 'b c'
+check "EXIT with a status" 5 "" "" "$vyr" -e 'EXIT, 5'
+check "EXIT without one" 0 "before" "" "$vyr" -e "PRINT, 'before'
+EXIT
+PRINT, 'after'"
+check "an uncaught error" 1 "1" "% Integer division by zero." "$vyr" -e "PRINT, 1
+x = 1 / 0
+PRINT, 2"
+
+printf "PRINT, ARGC(), ARGV(0)\n" > args.vyr
+check "a file with arguments" 0 "3 first" "" "$vyr" args.vyr first second third
+
+# A syntax error: reported with its place before anything runs.
+printf "PRINT, 'never'\nx = 1\nIF x > 1 PRINT, x\n" > bad.vyr
+check "a syntax error" 1 "" "% bad.vyr:3:10: syntax error: expected THEN after the IF condition, found 'PRINT'
+%   IF x > 1 PRINT, x
+%            ^" "$vyr" bad.vyr
+printf "x = 1\n\tIF x\n" > tabs.vyr
+check "the caret under a tab-indented line" 1 "" "% tabs.vyr:2:6: syntax error: expected THEN after the IF condition, found the end of the line
+%   	IF x
+%   	    ^" "$vyr" tabs.vyr
+check "a syntax error in -e" 1 "" "% -e:1:5: syntax error: the literal 256B does not fit in BYTE (0 to 255)
+%   x = 256B
+%       ^" "$vyr" -e 'x = 256B'
+
+check "--version" 0 "vyr 1.0.0" "" "$vyr" --version
+help=$("$vyr" --help)
+case $help in
+  "Usage: vyr [--module PATH]... [FILE [ARG...] | -e TEXT [ARG...]]"*) passed=$((passed + 1)) ;;
+  *) failed=$((failed + 1)); echo "FAILED: --help: $help" ;;
+esac
+
+check "an unknown option" 2 "" "% unknown option '-x'.
+% Try 'vyr --help'." "$vyr" -x
+check "-e without text" 2 "" "% -e needs the text of a program.
+% Try 'vyr --help'." "$vyr" -e
+check "a missing program file" 2 "" "% cannot read nothing.vyr: No such file or directory" "$vyr" nothing.vyr
+
+# Modules: loaded with --module, in order, after vyr_netcdf.
+check "--module loads a module" 0 "0" "" "$vyr" --module "$noop" -e 'NOOP, 1, 2, 3, KEY=4
+PRINT, NOOPF()'
+check "--module=PATH" 0 "" "" "$vyr" --module="$noop" -e 'NOOP'
+check "a module that is not there" 2 "" "% cannot load module $work/none.so: $work/none.so: cannot open shared object file: No such file or directory" \
+  "$vyr" --module "$work/none.so" -e 'PRINT, 1'
+printf "not a library\n" > fake.so
+status=0; "$vyr" --module "$work/fake.so" -e 'PRINT, 1' >/dev/null 2>&1 || status=$?
+if [ "$status" = 2 ]; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: a file that is no library: status $status"; fi
+check "a module whose VYR_Load fails" 2 "" "% module $failing failed to load: its VYR_Load returned 0" \
+  "$vyr" --module "$failing" -e 'PRINT, 1'
+
+# The prompt, reading a pipe: an error is reported and the session goes on;
+# a block goes on over lines; EXIT ends it with its status.
+out=$(printf 'x = 2\nPRINT, x * 3\nPRINT, y\nPRINT, "after"\nIF x THEN\n  PRINT, "block"\nEND\nEXIT, 4\nPRINT, "never"\n' | "$vyr" 2>"$work/err")
+status=$?
+if [ "$status" = 4 ] && [ "$out" = $'6\nafter\nblock' ] && [ "$(cat "$work/err")" = "% PRINT: argument 1 (Y) is undefined." ]; then
+  passed=$((passed + 1))
+else
+  failed=$((failed + 1)); echo "FAILED: the prompt: status $status, stdout '$out', stderr '$(cat "$work/err")'"
+fi
+out=$(printf 'FOR i = 0, 1 DO\n  PRINT, i\n' | "$vyr" 2>"$work/err")
+status=$?
+if [ "$status" = 0 ] && [ -z "$out" ] && grep -q "expected END to close the FOR opened at line 1" "$work/err"; then
+  passed=$((passed + 1))
+else
+  failed=$((failed + 1)); echo "FAILED: the prompt's unfinished block: status $status, '$out', '$(cat "$work/err")'"
+fi
+
+echo "$passed passed, $failed failed"
+[ "$failed" = 0 ]

@@ -22,9 +22,13 @@ int result_type(const ncdf_var &var, int varid) {
     return vyr_types[var.type];
 }
 
-// The single element at start_v, stored into out as a scalar.
+// The single element at start_v, stored into out as a scalar. A type of
+// another format is refused after the read, except those whose element would
+// not fit the buffer (a compound of netCDF-4) or whose read allocates (a
+// string): those are refused before it.
 void read_element(int cdfid, int varid, const ncdf_var &var, VYR_VPTR out) {
     VYR_ALLTYPES buffer{}; // 8 bytes: room for a double
+    if (var.type < NC_BYTE || var.type > NC_UINT64) result_type(var, varid);
     ncerr = 0;
     if (ncvarget1(cdfid, varid, start_v, &buffer) == -1) error_putget(cdfid, varid);
     VYR_StoreScalar(out, result_type(var, varid), &buffer);

@@ -83,6 +83,8 @@ void VYR_ncdf_attput(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
     if (static_cast<int64_t>(count) * size > bytes)
         VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_TOOMUCH, VYR_MSG_ERROR, count);
 
+    // Every argument has been checked; a variable name that was not found
+    // writes nothing (the lookup has told the user while verbose).
     if (!owner.unresolved) {
         const void *data = VYR_NCDFValueAddr(value);
         if (type == NC_CHAR && no_null) {

@@ -7,6 +7,7 @@
 // Literals are made into constant host values once, at parse time.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -29,6 +30,7 @@ struct Expr {
     ExprKind kind;
     int line;
     int col;
+    int depth = 1; // of the subtree: the parser bounds it, so the walk cannot overflow the stack
     Expr(ExprKind k, int l, int c) : kind(k), line(l), col(c) {}
     virtual ~Expr() = default;
 };
@@ -49,7 +51,9 @@ struct VarExpr : Expr {
 // Group, Neg, Not.
 struct UnaryExpr : Expr {
     ExprPtr operand;
-    UnaryExpr(ExprKind k, ExprPtr e, int l, int c) : Expr(k, l, c), operand(std::move(e)) {}
+    UnaryExpr(ExprKind k, ExprPtr e, int l, int c) : Expr(k, l, c), operand(std::move(e)) {
+        depth = operand->depth + 1;
+    }
 };
 
 // Binary (with op), And, Or.
@@ -57,7 +61,9 @@ struct BinaryExpr : Expr {
     BinOp op;
     ExprPtr lhs, rhs;
     BinaryExpr(ExprKind k, BinOp o, ExprPtr a, ExprPtr b, int l, int c)
-        : Expr(k, l, c), op(o), lhs(std::move(a)), rhs(std::move(b)) {}
+        : Expr(k, l, c), op(o), lhs(std::move(a)), rhs(std::move(b)) {
+        depth = std::max(lhs->depth, rhs->depth) + 1;
+    }
 };
 
 // One argument of a call: positional when keyword is empty. /KEY is
@@ -93,7 +99,9 @@ struct Subscript {
 struct IndexExpr : Expr {
     ExprPtr base;
     std::vector<Subscript> subs;
-    IndexExpr(ExprPtr b, int l, int c) : Expr(ExprKind::Index, l, c), base(std::move(b)) {}
+    IndexExpr(ExprPtr b, int l, int c) : Expr(ExprKind::Index, l, c), base(std::move(b)) {
+        depth = base->depth + 1;
+    }
 };
 
 struct FieldExpr : Expr {
@@ -103,7 +111,9 @@ struct FieldExpr : Expr {
     mutable VYR_StructDefPtr cached_sdef = nullptr;
     mutable int cached_index = -1;
     FieldExpr(ExprPtr b, std::string f, int l, int c)
-        : Expr(ExprKind::Field, l, c), base(std::move(b)), field(std::move(f)) {}
+        : Expr(ExprKind::Field, l, c), base(std::move(b)), field(std::move(f)) {
+        depth = base->depth + 1;
+    }
 };
 
 struct ArrayExpr : Expr {

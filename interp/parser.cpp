@@ -5,6 +5,7 @@
 // names what was expected and points at the token found instead.
 #include "parser.h"
 
+#include <cstdint>
 #include <initializer_list>
 
 namespace vyr::interp {
@@ -13,9 +14,18 @@ namespace {
 
 bool is_terminator(Tok k) { return k == Tok::Newline || k == Tok::Semi || k == Tok::Eof; }
 
+// How deep statements and expressions may nest: the parser and the
+// evaluator recurse along the nesting, and a bound keeps that far from the
+// end of the stack. The parser also watches the stack itself, since its
+// frames are larger in instrumented builds.
+constexpr int max_depth = 1000;
+constexpr std::uintptr_t max_parser_stack = std::uintptr_t(2) << 20;
+
 class Parser {
 public:
-    Parser(std::vector<Token> toks, Globals &g) : toks_(std::move(toks)), globals_(g) {}
+    Parser(std::vector<Token> toks, Globals &g)
+        : toks_(std::move(toks)), globals_(g),
+          stack_base_(reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0))) {}
 
     Program program() {
         Program p;
@@ -28,6 +38,26 @@ private:
     size_t pos_ = 0;
     Globals &globals_;
     int loop_depth_ = 0;
+    int nesting_ = 0;
+    std::uintptr_t stack_base_;
+
+    // One more level of recursion while alive.
+    struct Nest {
+        Parser &p;
+        explicit Nest(Parser &parser) : p(parser) {
+            auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+            if (++p.nesting_ > max_depth || p.stack_base_ - here > max_parser_stack) p.too_deep();
+        }
+        ~Nest() { p.nesting_--; }
+    };
+    [[noreturn]] void too_deep() {
+        fail_at(peek(), "the program nests too deeply");
+    }
+    // e, checked against the bound on its depth.
+    ExprPtr checked(ExprPtr e) {
+        if (e->depth > max_depth) too_deep();
+        return e;
+    }
 
     const Token &peek(size_t ahead = 0) const {
         size_t i = pos_ + ahead;
@@ -96,6 +126,7 @@ private:
     bool block_form() const { return is_terminator(kind()); }
 
     StmtPtr statement() {
+        Nest nest(*this);
         const Token &t = peek();
         switch (t.kind) {
         case Tok::Name: return name_statement();
@@ -285,13 +316,16 @@ private:
 
     // ---- Expressions -------------------------------------------------------
 
-    ExprPtr expression() { return or_expr(); }
+    ExprPtr expression() {
+        Nest nest(*this);
+        return or_expr();
+    }
 
     ExprPtr or_expr() {
         ExprPtr e = and_expr();
         while (kind() == Tok::Or) {
             const Token &op = next();
-            e = std::make_unique<BinaryExpr>(ExprKind::Or, BinOp::Eq, std::move(e), and_expr(), op.line, op.col);
+            e = checked(std::make_unique<BinaryExpr>(ExprKind::Or, BinOp::Eq, std::move(e), and_expr(), op.line, op.col));
         }
         return e;
     }
@@ -300,7 +334,7 @@ private:
         ExprPtr e = not_expr();
         while (kind() == Tok::And) {
             const Token &op = next();
-            e = std::make_unique<BinaryExpr>(ExprKind::And, BinOp::Eq, std::move(e), not_expr(), op.line, op.col);
+            e = checked(std::make_unique<BinaryExpr>(ExprKind::And, BinOp::Eq, std::move(e), not_expr(), op.line, op.col));
         }
         return e;
     }
@@ -308,7 +342,8 @@ private:
     ExprPtr not_expr() {
         if (kind() == Tok::Not) {
             const Token &op = next();
-            return std::make_unique<UnaryExpr>(ExprKind::Not, not_expr(), op.line, op.col);
+            Nest nest(*this);
+            return checked(std::make_unique<UnaryExpr>(ExprKind::Not, not_expr(), op.line, op.col));
         }
         return comparison();
     }
@@ -327,7 +362,7 @@ private:
             default: return e;
             }
             const Token &t = next();
-            e = std::make_unique<BinaryExpr>(ExprKind::Binary, op, std::move(e), additive(), t.line, t.col);
+            e = checked(std::make_unique<BinaryExpr>(ExprKind::Binary, op, std::move(e), additive(), t.line, t.col));
         }
     }
 
@@ -336,7 +371,7 @@ private:
         while (kind() == Tok::Plus || kind() == Tok::Minus) {
             const Token &t = next();
             BinOp op = t.kind == Tok::Plus ? BinOp::Add : BinOp::Sub;
-            e = std::make_unique<BinaryExpr>(ExprKind::Binary, op, std::move(e), multiplicative(), t.line, t.col);
+            e = checked(std::make_unique<BinaryExpr>(ExprKind::Binary, op, std::move(e), multiplicative(), t.line, t.col));
         }
         return e;
     }
@@ -352,16 +387,17 @@ private:
             default: return e;
             }
             const Token &t = next();
-            e = std::make_unique<BinaryExpr>(ExprKind::Binary, op, std::move(e), unary(), t.line, t.col);
+            e = checked(std::make_unique<BinaryExpr>(ExprKind::Binary, op, std::move(e), unary(), t.line, t.col));
         }
     }
 
     ExprPtr unary() {
         if (kind() != Tok::Minus) return power();
         const Token &t = next();
+        Nest nest(*this);
         ExprPtr e = unary();
         if (e->kind == ExprKind::Const && negate_constant(static_cast<ConstExpr &>(*e).value)) return e;
-        return std::make_unique<UnaryExpr>(ExprKind::Neg, std::move(e), t.line, t.col);
+        return checked(std::make_unique<UnaryExpr>(ExprKind::Neg, std::move(e), t.line, t.col));
     }
 
     // Folds -literal at parse time, keeping the type (so -5B is the BYTE
@@ -385,7 +421,8 @@ private:
         ExprPtr e = postfix();
         if (kind() != Tok::Caret) return e;
         const Token &t = next();
-        return std::make_unique<BinaryExpr>(ExprKind::Binary, BinOp::Pow, std::move(e), unary(), t.line, t.col);
+        Nest nest(*this);
+        return checked(std::make_unique<BinaryExpr>(ExprKind::Binary, BinOp::Pow, std::move(e), unary(), t.line, t.col));
     }
 
     ExprPtr postfix() {
@@ -395,11 +432,14 @@ private:
                 const Token &t = next();
                 auto ix = std::make_unique<IndexExpr>(std::move(e), t.line, t.col);
                 ix->subs = subscripts();
-                e = std::move(ix);
+                for (const Subscript &sub : ix->subs)
+                    for (const ExprPtr *b : {&sub.lo, &sub.hi})
+                        if (*b) ix->depth = std::max(ix->depth, (*b)->depth + 1);
+                e = checked(std::move(ix));
             } else if (kind() == Tok::Dot) {
                 const Token &t = next();
                 if (kind() != Tok::Name) expected("a field name after '.'");
-                e = std::make_unique<FieldExpr>(std::move(e), next().text, t.line, t.col);
+                e = checked(std::make_unique<FieldExpr>(std::move(e), next().text, t.line, t.col));
             } else {
                 return e;
             }
@@ -464,7 +504,8 @@ private:
             if (!accept(Tok::LParen)) return std::make_unique<VarExpr>(globals_.slot(t.text), t.line, t.col);
             auto call = std::make_unique<CallExpr>(t.text, t.line, t.col);
             arguments(*call, Tok::RParen);
-            return call;
+            for (const Arg &a : call->args) call->depth = std::max(call->depth, a.value->depth + 1);
+            return checked(std::move(call));
         }
         case Tok::LParen: {
             next();
@@ -479,9 +520,10 @@ private:
             if (kind() == Tok::RBracket) fail_at(peek(), "an array needs at least one element");
             for (;;) {
                 a->elems.push_back(expression());
+                a->depth = std::max(a->depth, a->elems.back()->depth + 1);
                 if (accept(Tok::Comma)) continue;
                 expect(Tok::RBracket, "',' or ']' in the array");
-                return a;
+                return checked(std::move(a));
             }
         }
         default: expected("an expression");

@@ -112,6 +112,34 @@ const ErrorCase error_cases[] = {
     {"WHILE 1 DO\n",                  1, 11, "expected END to close the WHILE opened at line 1", true},
     {"TRY\n",                         1, 4,  "expected END to close the TRY opened at line 1", true},
 };
+
+// Nesting without end: a syntax error, never the end of the stack.
+TEST(InterpParser, DeepNestingIsASyntaxError) {
+    struct Deep {
+        std::string open, close;
+    };
+    const Deep deep[] = {
+        {"(", ")"}, {"[", "]"}, {"LEN(", ")"}, {"-", ""}, {"NOT ", ""}, {"1 ^ ", ""}, {"1 + ", ""}, {"x[", "]"},
+    };
+    for (const Deep &d : deep) {
+        std::string src = "x = ";
+        for (int i = 0; i < 20000; i++) src += d.open;
+        src += "1";
+        for (int i = 0; i < 20000; i++) src += d.close;
+        SCOPED_TRACE(d.open);
+        Globals g;
+        try {
+            parse(src, g);
+            ADD_FAILURE() << "no syntax error";
+        } catch (const ParseError &e) {
+            EXPECT_EQ(e.message, "the program nests too deeply");
+        }
+    }
+    std::string blocks;
+    for (int i = 0; i < 20000; i++) blocks += "IF 1 THEN\n";
+    Globals g;
+    EXPECT_THROW(parse(blocks, g), ParseError);
+}
 // clang-format on
 
 TEST(InterpParser, SyntaxErrorsPointAtTheirPlace) {

@@ -37,16 +37,23 @@ echo "figure                                                       vyr          
 
 # 1 and 2: whole-variable reads.
 reps=5
-out=$(for _ in 1 2 3; do "$vyr" "$bench/varget.vyr" "$big" $reps; done)
-new=$(echo "$out" | awk '$1 == "new" {print $2}' | sort -g | head -1)
-inplace=$(echo "$out" | awk '$1 == "inplace" {print $2}' | sort -g | head -1)
-pynew=$(for _ in 1 2 3; do $py -c "
+# The sides take turns, five times, so that the machine's other load falls on
+# both alike; each keeps its best.
+: >"$work/r_vyr"; : >"$work/r_py"; : >"$work/r_c"
+for _ in 1 2 3 4 5; do
+  "$vyr" "$bench/varget.vyr" "$big" $reps >>"$work/r_vyr"
+  $py -c "
 import sys, time, netCDF4
 d = netCDF4.Dataset(sys.argv[1]); v = d['v']; v.set_auto_mask(False)
 a = v[:]; t = time.perf_counter()
 for i in range($reps): a = None; a = v[:]
-print(f'{(time.perf_counter() - t) / $reps:.6f}')" "$big"; done | sort -g | head -1)
-cget=$(best 3 "$c" get "$big" $reps)
+print(f'{(time.perf_counter() - t) / $reps:.6f}')" "$big" >>"$work/r_py"
+  "$c" get "$big" $reps >>"$work/r_c"
+done
+new=$(awk '$1 == "new" {print $2}' "$work/r_vyr" | sort -g | head -1)
+inplace=$(awk '$1 == "inplace" {print $2}' "$work/r_vyr" | sort -g | head -1)
+pynew=$(sort -g "$work/r_py" | head -1)
+cget=$(sort -g "$work/r_c" | head -1)
 line "1 NCDF_VARGET 256 MiB float, new variable vs netCDF4 v[:]" "$new" "$pynew" "(vyr faster when < 1)"
 line "2 NCDF_VARGET again, in place vs C nc_get_vara_float" "$inplace" "$cget" "target <= 1.10"
 

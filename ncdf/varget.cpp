@@ -27,7 +27,7 @@ int result_type(const ncdf_var &var, int varid) {
 // not fit the buffer (a compound of netCDF-4) or whose read allocates (a
 // string): those are refused before it.
 void read_element(int cdfid, int varid, const ncdf_var &var, VYR_VPTR out) {
-    VYR_ALLTYPES buffer{}; // 8 bytes: room for a double
+    VYR_ALLTYPES buffer{}; // room for 8 bytes, the widest numeric element
     if (var.type < NC_BYTE || var.type > NC_UINT64) result_type(var, varid);
     ncerr = 0;
     if (ncvarget1(cdfid, varid, start_v, &buffer) == -1) error_putget(cdfid, varid);

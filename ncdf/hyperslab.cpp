@@ -93,7 +93,7 @@ VYR_VPTR take_keyword(ncdf_keyword which, VYR_VPTR value, long *vec, int rank, b
 
 long dimension_length(int cdfid, int dimid) {
     long len = 0;
-    if (ncdiminq(cdfid, dimid, nullptr, &len) == -1) error_diminq(cdfid, dimid);
+    if (ncdf_diminq(cdfid, dimid, nullptr, &len) == -1) error_diminq(cdfid, dimid);
     return len;
 }
 

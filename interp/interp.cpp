@@ -8,6 +8,7 @@
 #include "interp.h"
 
 #include <cstdio>
+#include <new>
 
 #include "eval.h"
 #include "parser.h"
@@ -93,6 +94,9 @@ int Interpreter::run_program(std::string_view source, std::string_view name) {
     } catch (const ExitRequest &x) {
         std::fflush(stdout);
         return x.status;
+    } catch (const std::bad_alloc &) {
+        report_error("Out of memory.");
+        return 1;
     }
     std::fflush(stdout);
     return 0;
@@ -114,6 +118,8 @@ Interpreter::Entry Interpreter::run_entry(std::string_view source, bool final, i
         *status = x.status;
         std::fflush(stdout);
         return Entry::Exit;
+    } catch (const std::bad_alloc &) {
+        report_error("Out of memory.");
     }
     std::fflush(stdout);
     return Entry::Done;

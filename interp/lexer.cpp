@@ -89,6 +89,7 @@ public:
     explicit Lexer(std::string_view src) : src_(src) {}
 
     std::vector<Token> run() {
+        if (src_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3; // a UTF-8 byte order mark
         while (pos_ < src_.size()) {
             char c = src_[pos_];
             if (c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v') {

@@ -1,0 +1,89 @@
+// The evaluator's use of memory: an error that abandons an expression, a
+// call or an assignment half-way leaves nothing behind, and scalar work in
+// loops makes no arrays at all.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "interp.h"
+#include "runtime.h"
+
+namespace vyr::interp {
+namespace {
+
+// Runs source in a fresh interpreter; returns its standard output.
+std::string run(const std::string &source, int *status) {
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    {
+        Interpreter in;
+        *status = in.run_program(source, "test");
+    }
+    testing::internal::GetCapturedStderr();
+    rt::set_message_sink(nullptr);
+    return testing::internal::GetCapturedStdout();
+}
+
+TEST(InterpEval, AbandonedWorkFreesEverything) {
+    // Each case fails after some arrays and strings were made for it.
+    const char *cases[] = {
+        "x = RAMP(1000) + RAMP(1001)",
+        "x = [RAMP(10), RAMP(11)]",
+        "x = [RAMP(10), 'a']",
+        "x = ['a', 'b'] + RAMP(2)",
+        "x = (RAMP(5) * 2) / ZEROS(5)",
+        "x = LEN(RAMP(10), RAMP(20))",
+        "x = STRING(RAMP(100)) + RAMP(100)",
+        "NCDF_DIMINQ, -1, RAMP(3), 'a' + 'b', ZEROS(4)",
+        "NCDF_CLOSE, RAMP(3)",
+        "x = RESHAPE(RAMP(6, /STRING), 4)",
+        "s = RAMP(3, /STRING)\ns[0:1] = ['a', 'b', 'c']",
+        "x = RAMP(4)\nx[1:2] = [1, 'q']",
+        "x = RAMP(4)\nx[RAMP(2)] = 1",
+        "x = RAMP(4)[LEN(RAMP(9))]",
+        "x = ZEROS(3)\ny = x[0:1, 0]",
+        "FOR i = RAMP(3), 4 DO x = 1",
+        "IF STRING(RAMP(3)) THEN x = 1",
+        "TRY\n  x = 1 / 0\nCATCH e\n  y = e.NOPE\nEND",
+        "x = BYTE(['abc', 'de'])[99]",
+    };
+    std::string program;
+    for (const char *c : cases) program += std::string("TRY\n") + c + "\nCATCH e\n  n = LEN(e)\n  PRINT, 'caught'\nEND\n";
+
+    rt::MemoryStats before = rt::memory_stats();
+    int status = -1;
+    std::string out = run(program, &status);
+    rt::MemoryStats after = rt::memory_stats();
+
+    EXPECT_EQ(status, 0);
+    size_t caught = 0;
+    for (size_t p = out.find("caught"); p != std::string::npos; p = out.find("caught", p + 1)) caught++;
+    EXPECT_EQ(caught, std::size(cases)) << out;
+    EXPECT_EQ(after.live_arrays, before.live_arrays);
+    EXPECT_EQ(after.live_temps, before.live_temps);
+    EXPECT_EQ(after.live_struct_defs, before.live_struct_defs);
+}
+
+TEST(InterpEval, ScalarLoopsMakeNoArrays) {
+    const std::string program = "x = ZEROS(100)\n"
+                                "s = 0\n"
+                                "f = 0.5F\n"
+                                "FOR i = 0, 9999 DO\n"
+                                "  s = s + i * 2 - x[i MOD 100]\n"
+                                "  IF s MOD 3 == 0 AND NOT (i > 5000) THEN f = f * 1.0001 ELSE f = -f\n"
+                                "  x[i MOD 100] = i\n"
+                                "  k = 0\n"
+                                "  WHILE k < 2 DO k = k + 1\n"
+                                "END\n"
+                                "PRINT, s, k\n";
+    rt::MemoryStats before = rt::memory_stats();
+    int status = -1;
+    std::string out = run(program, &status);
+    rt::MemoryStats after = rt::memory_stats();
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out, "50989950 2\n");
+    EXPECT_EQ(after.array_allocations - before.array_allocations, 1); // ZEROS(100) only
+}
+
+} // namespace
+} // namespace vyr::interp

@@ -1,7 +1,6 @@
-// The interpreter as a whole: runs programs and interactive entries, loads
-// modules, and reports errors as the user sees them.
-//
-// main.cpp drives it from the command line; the tests drive it directly.
+// Internal to the host: the interpreter as a whole, for main.cpp and the
+// tests. It runs programs and interactive entries, loads modules, and reports
+// errors as the user sees them.
 //
 //     vyr::interp::Interpreter in;
 //     in.set_args({"a", "b"});

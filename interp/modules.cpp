@@ -13,7 +13,9 @@ namespace vyr::interp {
 bool load_module(const std::string &path, std::string *error) {
     // RTLD_LOCAL: a module's own symbols stay its own; it sees the host's
     // through the executable's exported ones.
-    void *h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // A bare file name means the file here, not a search of the library path.
+    std::string file = path.find('/') == std::string::npos ? "./" + path : path;
+    void *h = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!h) {
         const char *why = dlerror();
         *error = "cannot load module " + path + ": " + (why ? why : "unknown reason");

@@ -71,6 +71,8 @@ check "a missing program file" 2 "" "% cannot read nothing.vyr: No such file or 
 check "--module loads a module" 0 "0" "" "$vyr" --module "$noop" -e 'NOOP, 1, 2, 3, KEY=4
 PRINT, NOOPF()'
 check "--module=PATH" 0 "" "" "$vyr" --module="$noop" -e 'NOOP'
+cp "$noop" here.so
+check "--module with a bare file name: the file here" 0 "" "" "$vyr" --module here.so -e 'NOOP'
 check "a module that is not there" 2 "" "% cannot load module $work/none.so: $work/none.so: cannot open shared object file: No such file or directory" \
   "$vyr" --module "$work/none.so" -e 'PRINT, 1'
 printf "not a library\n" > fake.so

@@ -189,14 +189,14 @@ Evaluator::Flow Evaluator::exec_for(const ForStmt &s) {
     VYR_VARIABLE &var = *s.var;
 
     if (is_integer_type(type)) {
-        int64_t f = scalar_as<int64_t>(first), l = scalar_as<int64_t>(last), st = 1;
-        if (step) {
-            // The step in the loop's type, as the variable will hold it.
-            st = with_type(type, [&](auto *tag) -> int64_t {
-                using T = std::remove_pointer_t<decltype(tag)>;
-                return int64_t(scalar_as<T>(*step));
-            });
-        }
+        // The step as a whole number with its sign, whatever the loop's type:
+        // FOR b = 10B, 0B, -1 counts down although a BYTE has no -1.
+        int64_t f = scalar_as<int64_t>(first), l = scalar_as<int64_t>(last);
+        int64_t st = step ? scalar_as<int64_t>(*step) : 1;
+        if (st == 0 && step && !is_integer_type(step->type))
+            rt::raise(HostError::MATH, "The step of FOR is " + rt::scalar_text(step->type, step->value) +
+                                           ", which is 0 in the loop's type " + std::string(rt::type_name(type)) +
+                                           ".");
         if (st == 0) rt::raise(HostError::MATH, "The step of FOR is 0.");
         if (st > 0 ? f > l : f < l) return Flow::Next;
         uint64_t span = st > 0 ? uint64_t(l) - uint64_t(f) : uint64_t(f) - uint64_t(l);

@@ -151,15 +151,19 @@ void reduce_read_counts(int cdfid, int varid, const ncdf_var &var, VYR_VPTR host
 
 void check_strided_write(int cdfid, const ncdf_var &var) {
     ncerr = 0;
+    int recdim = -1;
+    ncinquire(cdfid, nullptr, nullptr, nullptr, &recdim);
     for (int i = 0; i < var.rank; i++) {
         long len = dimension_length(cdfid, var.dimids[i]);
-        // The last index written may be the current length itself (one new
-        // record), not beyond. It is the last index, not start-1+count*stride:
-        // that would refuse 0, 3, 6, 9 in a length of 10.
+        // The last index written, not start-1+count*stride: that would refuse
+        // 0, 3, 6, 9 in a length of 10. The record dimension may grow by one
+        // record; a fixed dimension not at all, since the library would write
+        // the elements before the first one out of reach and only then fail.
         long last = start_v[i] + (count_v[i] - 1) * stride_v[i];
-        if (last > len)
+        if (var.dimids[i] == recdim ? last > len : last >= len)
             VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_WRITE_TOOMUCH, VYR_MSG_ERROR,
-                                 message_int(last), message_int(len));
+                                 message_int(var.dimids[i] == recdim ? last : last + 1),
+                                 message_int(len));
     }
 }
 

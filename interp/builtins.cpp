@@ -199,20 +199,10 @@ void b_exit(Session &, const CallArgs &a, VYR_VARIABLE *) {
     throw ExitRequest{status};
 }
 
-// A failed file operation of the host's own is the error VYR_M_IO, from a
-// message block of the interpreter's, defined through the host interface as
-// a module defines its own (the runtime's host errors have no such entry).
-[[noreturn]] void io_error(const std::string &text) {
-    static const VYR_MSG_DEF io_messages[] = {{"VYR_M_IO", "%s"}};
-    static VYR_MSG_BLOCK block = VYR_MessageDefineBlock("VYR_MBLK_HOST_IO", 1, io_messages);
-    VYR_MessageFromBlock(block, 0, VYR_MSG_IO_ERROR, text.c_str());
-    __builtin_unreachable();
-}
-
 void b_remove(Session &, const CallArgs &a, VYR_VARIABLE *) {
     std::string path(text(a, 0));
     if (::unlink(path.c_str()) == 0 || errno == ENOENT) return;
-    io_error(prefix() + "cannot delete '" + path + "': " + std::strerror(errno) + ".");
+    rt::raise(rt::HostError::IO, prefix() + "cannot delete '" + path + "': " + std::strerror(errno) + ".");
 }
 
 // ---- Conversions -------------------------------------------------------------

@@ -32,7 +32,7 @@ best() {
   for _ in $(seq "$k"); do "$@"; done | sort -g | head -1
 }
 ratio() { $py -c "import sys; a, b = float(sys.argv[1]), float(sys.argv[2]); print(f'{a / b:.2f}')" "$1" "$2"; }
-line() { printf '%-58s %10s s  %10s s  ratio %6s  %s\n' "$1" "$2" "$3" "$(ratio "$2" "$3")" "$4"; }
+line() { printf '%-58s %10.4f s  %10.4f s  ratio %6s  %s\n' "$1" "$2" "$3" "$(ratio "$2" "$3")" "$4"; }
 echo "figure                                                       vyr            other"
 
 # 1 and 2: whole-variable reads.

@@ -29,7 +29,7 @@ PREFIXES = ("expect error:", "expect exit:", "after-expect:", "expect:", "args:"
 
 
 def parse(path):
-    spec = {"expect:": [], "expect error:": [], "after-expect:": [], "setup:": [], "after:": [],
+    expected = {"expect:": [], "expect error:": [], "after-expect:": [], "setup:": [], "after:": [],
             "args:": [], "expect exit:": ["0"]}
     exit_given = False
     with open(path, encoding="utf-8") as f:
@@ -46,11 +46,11 @@ def parse(path):
                         value = value[1:]
                     if p == "expect exit:":
                         if not exit_given:
-                            spec[p] = []
+                            expected[p] = []
                             exit_given = True
-                    spec[p].append(value)
+                    expected[p].append(value)
                     break
-    return spec
+    return expected
 
 
 def compare(what, expected, actual):
@@ -70,37 +70,37 @@ def main():
     ap.add_argument("program")
     a = ap.parse_args()
     program = os.path.abspath(a.program)
-    spec = parse(program)
+    expected = parse(program)
     subst = {"data": os.path.abspath(a.data), "src": os.path.dirname(program), "python": a.python}
 
     def fill(s):
         return s.format(**subst)
 
     with tempfile.TemporaryDirectory(prefix="vyr-test-") as work:
-        for cmd in spec["setup:"]:
+        for cmd in expected["setup:"]:
             r = subprocess.run(fill(cmd), shell=True, cwd=work, capture_output=True, text=True)
             if r.returncode != 0:
                 print(f"setup failed: {fill(cmd)}\n{r.stdout}{r.stderr}")
                 return 1
         args = []
-        for s in spec["args:"]:
+        for s in expected["args:"]:
             args += shlex.split(fill(s))
         r = subprocess.run([os.path.abspath(a.vyr), program] + args, cwd=work, capture_output=True,
                            text=True, errors="replace", stdin=subprocess.DEVNULL, timeout=600)
-        ok = compare("standard output", spec["expect:"], r.stdout.splitlines())
-        ok = compare("standard error", spec["expect error:"], r.stderr.splitlines()) and ok
-        want = int(spec["expect exit:"][-1])
+        ok = compare("standard output", expected["expect:"], r.stdout.splitlines())
+        ok = compare("standard error", expected["expect error:"], r.stderr.splitlines()) and ok
+        want = int(expected["expect exit:"][-1])
         if r.returncode != want:
             print(f"--- exit status {r.returncode}, expected {want}")
             ok = False
         after_out = []
-        for cmd in spec["after:"]:
+        for cmd in expected["after:"]:
             rr = subprocess.run(fill(cmd), shell=True, cwd=work, capture_output=True, text=True)
             after_out += rr.stdout.splitlines()
             if rr.returncode != 0:
                 after_out.append(f"[exit {rr.returncode}] {rr.stderr.strip()}")
-        if spec["after:"]:
-            ok = compare("output of the after commands", spec["after-expect:"], after_out) and ok
+        if expected["after:"]:
+            ok = compare("output of the after commands", expected["after-expect:"], after_out) and ok
     print("ok" if ok else f"FAILED: {a.program}")
     return 0 if ok else 1
 

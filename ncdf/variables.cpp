@@ -9,6 +9,7 @@
 // the library's order on the way in and on the way out. A refused
 // definition, lookup or rename is told while verbose and never ends the
 // call; a failed inquiry always does.
+#include <algorithm>
 #include <cstddef>
 
 #include "ncdf.h"
@@ -111,8 +112,9 @@ VYR_VPTR VYR_ncdf_varinq(int, VYR_VPTR argv[], VYR_KW_ARGS *) {
     char name[NC_MAX_NAME + 1] = "";
     nc_type type = 0;
     int ndims = 0, natts = 0;
-    static int dimids[NC_MAX_VAR_DIMS];
-    if (ncvarinq(cdfid, varid, name, &type, &ndims, dimids, &natts) == -1)
+    // The ids are asked for only once DIM has room for them: the library
+    // opens files whose variables have more than NC_MAX_VAR_DIMS dimensions.
+    if (ncvarinq(cdfid, varid, name, &type, &ndims, nullptr, &natts) == -1)
         error_varinq(cdfid, varid);
 
     // DIM is a vector of NDIMS ids, or a scalar 0 for a scalar variable; so
@@ -135,7 +137,9 @@ VYR_VPTR VYR_ncdf_varinq(int, VYR_VPTR argv[], VYR_KW_ARGS *) {
     VYR_StrStore(&rec->datatype, dataname(type));
     rec->ndims = ndims;
     int32_t *dim = rec->dim; // NDIMS slots follow, as the definition made them
-    for (int i = 0; i < ndims; i++) dim[i] = dimids[ndims - 1 - i];
+    if (ndims > 0 && ncvarinq(cdfid, varid, nullptr, nullptr, nullptr, dim, nullptr) == -1)
+        error_varinq(cdfid, varid);
+    std::reverse(dim, dim + ndims); // into host order
     return result;
 }
 

@@ -8,10 +8,12 @@
 // elements count: OFFSET=[9,2,5] on a 2-D variable gives offsets 2 and 5.
 //
 //     take_keyword(KEY_OFFSET, keystart_v, start_v, var.rank);
-//     if (!keycount_v) derive_read_counts(cdfid, var);
+//     if (!keycount_v) derive_read_counts(cdfid, varid, var);
 #include "hyperslab.h"
 
+#include <algorithm>
 #include <climits>
+#include <vector>
 
 VYR_VPTR keycount_v, keystart_v, keystride_v;
 
@@ -149,21 +151,34 @@ void reduce_read_counts(int cdfid, int varid, const ncdf_var &var, VYR_VPTR host
     for (int j = 0; j < r; j++) elts[j] = static_cast<int32_t>(count_v[r - 1 - j]);
 }
 
+namespace {
+
+// The dataset's unlimited dimensions. A netCDF-4 file may have several, of
+// which the version-2 inquiry names only the first.
+std::vector<int> unlimited_dimensions(int cdfid) {
+    int n = 0;
+    if (nc_inq_unlimdims(cdfid, &n, nullptr) != NC_NOERR || n <= 0) return {};
+    std::vector<int> ids(static_cast<size_t>(n));
+    if (nc_inq_unlimdims(cdfid, &n, ids.data()) != NC_NOERR) return {};
+    return ids;
+}
+
+} // namespace
+
 void check_strided_write(int cdfid, const ncdf_var &var) {
     ncerr = 0;
-    int recdim = -1;
-    ncinquire(cdfid, nullptr, nullptr, nullptr, &recdim);
+    const std::vector<int> unlimited = unlimited_dimensions(cdfid);
     for (int i = 0; i < var.rank; i++) {
         long len = dimension_length(cdfid, var.dimids[i]);
         // The last index written, not start-1+count*stride: that would refuse
-        // 0, 3, 6, 9 in a length of 10. The record dimension may grow by one
+        // 0, 3, 6, 9 in a length of 10. An unlimited dimension may grow by one
         // record; a fixed dimension not at all, since the library would write
         // the elements before the first one out of reach and only then fail.
         long last = start_v[i] + (count_v[i] - 1) * stride_v[i];
-        if (var.dimids[i] == recdim ? last > len : last >= len)
+        bool grows = std::find(unlimited.begin(), unlimited.end(), var.dimids[i]) != unlimited.end();
+        if (grows ? last > len : last >= len)
             VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_WRITE_TOOMUCH, VYR_MSG_ERROR,
-                                 message_int(var.dimids[i] == recdim ? last : last + 1),
-                                 message_int(len));
+                                 message_int(grows ? last : last + 1), message_int(len));
     }
 }
 

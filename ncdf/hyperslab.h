@@ -2,7 +2,8 @@
 // NCDF_VARGET, NCDF_VARGET1 and NCDF_VARPUT share (hyperslab.cpp).
 //
 //     VYR_KWProcessByAddr(argc, argv, argk, putget_keywords, args, PUTGET_MASK_RW, &kwfree);
-//     ncdf_var var = ncdf_inquire_var(cdfid, varid);   // type, rank, dimension ids
+//     ncdf_var var;
+//     ncdf_inquire_var(cdfid, varid, &var);   // type, rank, dimension ids
 //     reset_vectors();
 //     take_keyword(KEY_OFFSET, keystart_v, start_v, var.rank);
 #pragma once
@@ -74,7 +75,8 @@ void derive_read_counts(int cdfid, int varid, const ncdf_var &var);
 void reduce_read_counts(int cdfid, int varid, const ncdf_var &var, VYR_VPTR hostcount);
 
 // Ends a strided write whose last index lies past a dimension's current
-// length (reaching the length itself, one new record, is allowed).
+// length; on an unlimited dimension it may reach the length itself (one new
+// record), on a fixed one not.
 void check_strided_write(int cdfid, const ncdf_var &var);
 
 // Ends a read whose selection holds no element: cause is NC_EINVAL for a

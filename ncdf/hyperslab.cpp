@@ -61,9 +61,14 @@ void reset_vectors() {
 void ncdf_inquire_var(int cdfid, int varid, ncdf_var *var) {
     int natts = 0;
     ncerr = 0;
-    if (ncvarinq(cdfid, varid, nullptr, &var->type, &var->rank, var->dimids, &natts) == -1)
+    // The rank first: a file may hold a variable of more dimensions than any
+    // buffer of ours, and only a rank the host's arrays can take is asked for
+    // its dimension ids.
+    if (ncvarinq(cdfid, varid, nullptr, &var->type, &var->rank, nullptr, &natts) == -1)
         error_varinq(cdfid, varid);
     if (var->rank > VYR_MAX_ARRAY_DIM) VYR_Message_BADARRDNUM(VYR_MSG_IO_ERROR);
+    if (ncvarinq(cdfid, varid, nullptr, nullptr, nullptr, var->dimids, nullptr) == -1)
+        error_varinq(cdfid, varid);
 }
 
 VYR_VPTR take_keyword(ncdf_keyword which, VYR_VPTR value, long *vec, int rank, bool keep) {

@@ -33,7 +33,7 @@ void reset_vectors();
 struct ncdf_var {
     nc_type type;
     int rank;
-    int dimids[NC_MAX_VAR_DIMS];
+    int dimids[VYR_MAX_ARRAY_DIM];
 };
 
 // ncvarinq; ends the call through error_varinq when it fails and with the

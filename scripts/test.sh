@@ -11,7 +11,7 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 for build in build build-asan; do
   sanitize=OFF; [ "$build" = build-asan ] && sanitize=ON
   echo "== $build"
-  cmake -S . -B "$build" -DVYR_SANITIZE=$sanitize >/dev/null
+  cmake -S . -B "$build" -DVYR_SANITIZE=$sanitize -DVYR_BUILD_TESTS=ON >/dev/null
   cmake --build "$build" -j"$jobs"
-  ctest --test-dir "$build" -j"$jobs" --output-on-failure
+  ctest --test-dir "$build" -j"$jobs" --output-on-failure --no-tests=error
 done

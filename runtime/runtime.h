@@ -33,7 +33,8 @@ struct Error {
 // BADARRDNUM -1004, UNDEFINED -1005, CONVERSION -1006, SHAPE -1007,
 // KEYWORD -1008, NARGS -1009, SUBSCRIPT -1010, MATH -1011, NOROUTINE -1012,
 // SYNTAX -1013, BADDIM -1014 (a dimension below 1), NOMEM -1015 (an array
-// too large to allocate), IO -1016 (a file operation of the host's own).
+// too large to allocate), IO -1016 (a file operation of the host's own),
+// INTERRUPT -1017 (Ctrl-C; the interpreter raises it, TRY does not catch it).
 // Module messages keep their block codes (0 to 1-n).
 enum class HostError {
     NOTSCALAR,
@@ -52,6 +53,7 @@ enum class HostError {
     BADDIM,
     NOMEM,
     IO,
+    INTERRUPT,
 };
 
 std::string_view host_error_name(HostError e);

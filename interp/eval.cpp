@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "interrupt.h"
 #include "ops.h"
 
 namespace vyr::interp {
@@ -171,8 +172,10 @@ Evaluator::Flow Evaluator::exec_if(const IfStmt &s) {
 }
 
 Evaluator::Flow Evaluator::exec_while(const WhileStmt &s) {
-    while (condition(*s.cond, "The WHILE condition"))
+    while (condition(*s.cond, "The WHILE condition")) {
         if (block(s.body) == Flow::Break) break;
+        poll_interrupt();
+    }
     return Flow::Next;
 }
 
@@ -206,6 +209,7 @@ Evaluator::Flow Evaluator::exec_for(const ForStmt &s) {
         for (uint64_t k = 0;; k++) {
             set_counter(var, type, value);
             if (block(s.body) == Flow::Break || k == last_pass) break;
+            poll_interrupt();
             value = int64_t(uint64_t(value) + uint64_t(st));
         }
         return Flow::Next;
@@ -224,18 +228,21 @@ Evaluator::Flow Evaluator::exec_for(const ForStmt &s) {
         if (k > 0 && v == prev) break;
         set_counter(var, type, v);
         if (block(s.body) == Flow::Break) break;
+        poll_interrupt();
         prev = v;
     }
     return Flow::Next;
 }
 
 // The CATCH block runs after the C++ handler has finished, so that an
-// error inside it is an ordinary new error.
+// error inside it is an ordinary new error. An interrupt passes: Ctrl-C
+// means stop, not a failure for the program to handle.
 Evaluator::Flow Evaluator::exec_try(const TryStmt &s) {
     rt::Error caught;
     try {
         return block(s.body);
     } catch (rt::Error &e) {
+        if (is_interrupt(e)) throw;
         caught = std::move(e);
     }
     if (s.catch_var) error_struct(*s.catch_var, caught);
@@ -330,6 +337,7 @@ void resolve(const CallExpr &c, bool is_function) {
 // as its constant, anything else as a value computed for the call; both of
 // the latter are flagged VYR_V_CONST.
 void Evaluator::call(const CallExpr &c, bool is_function, VYR_VARIABLE *result) {
+    poll_interrupt();
     if (!c.target.builtin && !c.target.routine) resolve(c, is_function);
     size_t n = c.args.size();
     SmallBuf<VYR_VPTR, 8> argv(n);

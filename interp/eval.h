@@ -5,7 +5,8 @@
 // scalar operation allocates nothing; a variable used as an operand is read
 // in place, never copied. Errors are vyr::rt::Error, thrown by the runtime's
 // raise and caught only by TRY and by the caller of run; EXIT throws
-// ExitRequest, which TRY lets pass.
+// ExitRequest, which TRY lets pass. TRY lets the VYR_M_INTERRUPT error of a
+// Ctrl-C pass too (interrupt.h).
 //
 //     Session s;
 //     Evaluator ev(s);

@@ -7,10 +7,13 @@
 //     %            ^
 #include "interp.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <new>
 
 #include "eval.h"
+#include "interrupt.h"
 #include "parser.h"
 #include "runtime.h"
 
@@ -19,6 +22,7 @@ namespace vyr::interp {
 struct Interpreter::State {
     Globals globals;
     Session session;
+    bool interrupted = false;
 };
 
 namespace {
@@ -50,6 +54,13 @@ std::string syntax_text(const ParseError &e, std::string_view src, std::string_v
     return text;
 }
 
+// On a terminal the ^C that the terminal echoed ends the line first.
+void report_interrupt(const rt::Error &e) {
+    std::fflush(stdout);
+    if (isatty(2)) std::fputc('\n', stderr);
+    report_error(e.text);
+}
+
 void message_sink(std::string_view text) {
     std::fflush(stdout);
     std::fprintf(stderr, "%% %.*s\n", int(text.size()), text.data());
@@ -79,7 +90,10 @@ Interpreter::~Interpreter() = default;
 
 void Interpreter::set_args(std::vector<std::string> args) { state_->session.args = std::move(args); }
 
+bool Interpreter::interrupted() const { return state_->interrupted; }
+
 int Interpreter::run_program(std::string_view source, std::string_view name) {
+    state_->interrupted = false;
     try {
         Program p;
         try {
@@ -89,6 +103,11 @@ int Interpreter::run_program(std::string_view source, std::string_view name) {
         }
         Evaluator(state_->session).run(p.body);
     } catch (const rt::Error &e) {
+        if (is_interrupt(e)) {
+            state_->interrupted = true;
+            report_interrupt(e);
+            return 130;
+        }
         report_error(e.text);
         return 1;
     } catch (const ExitRequest &x) {
@@ -103,6 +122,7 @@ int Interpreter::run_program(std::string_view source, std::string_view name) {
 }
 
 Interpreter::Entry Interpreter::run_entry(std::string_view source, bool final, int *status) {
+    state_->interrupted = false;
     try {
         Program p;
         try {
@@ -113,6 +133,11 @@ Interpreter::Entry Interpreter::run_entry(std::string_view source, bool final, i
         }
         Evaluator(state_->session).run(p.body);
     } catch (const rt::Error &e) {
+        if (is_interrupt(e)) {
+            state_->interrupted = true;
+            report_interrupt(e);
+            return Entry::Interrupted;
+        }
         report_error(e.text);
     } catch (const ExitRequest &x) {
         *status = x.status;

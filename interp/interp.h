@@ -25,15 +25,20 @@ public:
 
     // Parses all of source, then runs it. A syntax error is reported before
     // anything runs. Returns the exit status: 0 at the end, 1 after an
-    // uncaught error (reported on standard error), N for EXIT, N.
+    // uncaught error (reported on standard error), 130 after an interrupt
+    // (reported too; interrupted() tells it from EXIT, 130), N for EXIT, N.
     int run_program(std::string_view source, std::string_view name);
 
     // One entry of the interactive prompt, in the session's variables.
-    enum class Entry { Done, NeedMore, Exit };
+    enum class Entry { Done, NeedMore, Exit, Interrupted };
     // NeedMore when source ends inside an open block, bracket or after a
     // trailing comma, unless it is final (no more lines will come); errors
-    // are reported and give Done. For Exit, *status receives EXIT's status.
+    // are reported and give Done, an interrupt Interrupted. For Exit,
+    // *status receives EXIT's status.
     Entry run_entry(std::string_view source, bool final, int *status);
+
+    // Whether the last run_program or run_entry was ended by an interrupt.
+    bool interrupted() const;
 
 private:
     struct State;
@@ -46,7 +51,9 @@ bool load_module(const std::string &path, std::string *error);
 
 // The interactive prompt: reads entries from standard input (with line
 // editing and history on a terminal) until the end of input or EXIT;
-// returns the exit status.
+// returns the exit status. On a terminal an interrupt abandons the entry
+// and the prompt goes on; from a pipe it ends the session (see
+// end_interrupted in interrupt.h).
 int run_prompt(Interpreter &in);
 
 // Writes an error as "% " lines on standard error.

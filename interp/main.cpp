@@ -5,7 +5,8 @@
 //     vyr --module ./my_module.so
 //
 // The module vyr_netcdf.so beside the executable is always loaded first,
-// then each --module in order.
+// then each --module in order. Ctrl-C abandons the entry at the prompt of a
+// terminal; anywhere else it ends vyr with status 130 (interrupt.h).
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "interp.h"
+#include "interrupt.h"
 
 namespace {
 
@@ -36,7 +38,8 @@ const char *const help =
     "\n"
     "The module vyr_netcdf.so in the folder of the vyr executable is always loaded.\n"
     "Exit status: 0 when the program ran to its end or called EXIT, 1 when an error\n"
-    "stopped it, 2 for a usage or module load failure, N for EXIT, N.\n";
+    "stopped it, 2 for a usage or module load failure, N for EXIT, N, 130 when\n"
+    "Ctrl-C stopped it.\n";
 
 int usage_error(const std::string &what) {
     std::fprintf(stderr, "%% %s\n%% Try 'vyr --help'.\n", what.c_str());
@@ -108,6 +111,10 @@ int main(int argc, char **argv) {
         source = ss.str();
     }
 
+    // Before the modules load, so that the libraries' exit handlers run
+    // before the one that ends an interrupted program.
+    vyr::interp::catch_interrupts(!have_text && !have_file && isatty(0));
+
     modules.insert(modules.begin(), exe_folder() + "/vyr_netcdf.so");
     for (const std::string &m : modules) {
         std::string why;
@@ -119,7 +126,7 @@ int main(int argc, char **argv) {
 
     vyr::interp::Interpreter interp;
     interp.set_args(std::move(args));
-    if (have_text) return interp.run_program(text, "-e");
-    if (have_file) return interp.run_program(source, file);
-    return vyr::interp::run_prompt(interp);
+    if (!have_text && !have_file) return vyr::interp::run_prompt(interp);
+    int status = have_text ? interp.run_program(text, "-e") : interp.run_program(source, file);
+    return interp.interrupted() ? vyr::interp::end_interrupted() : status;
 }

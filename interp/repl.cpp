@@ -2,6 +2,11 @@
 // terminal, plain lines from a pipe. An entry that ends inside a block or a
 // bracket goes on at a `...> ` prompt; an error is reported and the prompt
 // goes on; EXIT or the end of input ends the session.
+//
+// Ctrl-C on a terminal: while an entry runs it abandons the entry (the
+// evaluator raises VYR_M_INTERRUPT, the variables stay); while a line is
+// typed it drops the line, or the unfinished entry, for a fresh prompt.
+// From a pipe an interrupt ends the session as it ends a program.
 #include <editline/readline.h>
 #include <unistd.h>
 
@@ -11,6 +16,7 @@
 #include <string>
 
 #include "interp.h"
+#include "interrupt.h"
 
 namespace vyr::interp {
 
@@ -30,15 +36,24 @@ public:
 
     bool tty() const { return tty_; }
 
-    bool next(const char *prompt, std::string &line) {
-        if (!tty_) return static_cast<bool>(std::getline(std::cin, line));
+    enum class Read { Line, Interrupted, End };
+
+    Read next(const char *prompt, std::string &line) {
+        if (!tty_) return std::getline(std::cin, line) ? Read::Line : Read::End;
         std::fflush(stdout);
         char *l = readline(prompt);
-        if (!l) return false;
+        if (!l) {
+            // libedit's own SIGINT handler puts the terminal back, passes the
+            // signal on to ours and gives up the line, as at the end of input.
+            if (!interrupt_pending) return Read::End;
+            interrupt_pending = 0;
+            std::fputc('\n', stdout);
+            return Read::Interrupted;
+        }
         line = l;
         std::free(l);
         if (line.find_first_not_of(" \t") != std::string::npos) add_history(line.c_str());
-        return true;
+        return Read::Line;
     }
 
 private:
@@ -49,17 +64,29 @@ private:
 } // namespace
 
 int run_prompt(Interpreter &in) {
+    using Read = LineSource::Read;
     LineSource src;
     std::string entry, line;
     int status = 0;
-    while (src.next(entry.empty() ? "vyr> " : "...> ", line)) {
+    if (src.tty()) interrupt_pending = 0; // one pressed while vyr started up
+    for (Read got; (got = src.next(entry.empty() ? "vyr> " : "...> ", line)) != Read::End;) {
+        if (got == Read::Interrupted) {
+            entry.clear();
+            continue;
+        }
         entry += line;
         entry += '\n';
         Interpreter::Entry r = in.run_entry(entry, false, &status);
         if (r == Interpreter::Entry::NeedMore) continue;
         entry.clear();
         if (r == Interpreter::Entry::Exit) return status;
+        if (r == Interpreter::Entry::Interrupted && !src.tty()) return end_interrupted();
+        // A Ctrl-C that came while nothing looked (a long built-in ran to its
+        // end) goes with its entry rather than stopping the next one.
+        if (src.tty()) interrupt_pending = 0;
     }
+    // A Ctrl-C that came while a pipe was silent.
+    if (!src.tty() && interrupt_pending) return end_interrupted();
     // The input ended inside an entry: report what it lacks.
     if (!entry.empty() && in.run_entry(entry, true, &status) == Interpreter::Entry::Exit) return status;
     if (src.tty()) std::fputc('\n', stdout);

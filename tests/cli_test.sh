@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The vyr command line: -e, program files with arguments, --help, --version,
 # --module, the interactive prompt read from a pipe, syntax errors with
-# their caret, and the exit statuses (0, 1, 2, N for EXIT, N).
+# their caret, the exit statuses (0, 1, 2, N for EXIT, N), and Ctrl-C in a
+# program (status 130) and at the prompt (tests/cli/prompt_interrupt.py).
 #
 #     tests/cli_test.sh build/vyr build/bench/noop_module.so build/tests/failing_module.so
 set -u
 vyr=$(realpath "$1") noop=$(realpath "$2") failing=$(realpath "$3")
+here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -97,6 +99,41 @@ if [ "$status" = 0 ] && [ -z "$out" ] && grep -q "expected END to close the FOR 
 else
   failed=$((failed + 1)); echo "FAILED: the prompt's unfinished block: status $status, '$out', '$(cat "$work/err")'"
 fi
+
+# Ctrl-C in a program: the loop stops at the end of a pass, TRY does not
+# catch it, and vyr ends with status 130. A background job of a script has
+# SIGINT ignored, which vyr keeps; env gives it back its default first. The
+# signal goes once vyr has its handler (SIGINT, bit 2, in SigCgt).
+interrupt_case() { # NAME PROGRAM
+  local name=$1 pid status tries=0
+  env --default-signal=INT "$vyr" -e "$2" >"$work/out" 2>"$work/err" </dev/null &
+  pid=$!
+  until [ $((0x$(awk '/^SigCgt:/ {print $2}' "/proc/$pid/status" 2>/dev/null || echo 0) & 2)) != 0 ]; do
+    tries=$((tries + 1)); [ $tries -lt 200 ] && kill -0 "$pid" 2>/dev/null || break; sleep 0.05
+  done
+  kill -INT "$pid" 2>/dev/null
+  tries=0
+  while kill -0 "$pid" 2>/dev/null && [ $tries -lt 200 ]; do tries=$((tries + 1)); sleep 0.05; done
+  kill -KILL "$pid" 2>/dev/null
+  wait "$pid"
+  status=$?
+  if [ "$status" = 130 ] && [ ! -s "$work/out" ] && [ "$(cat "$work/err")" = "% Interrupted." ]; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAILED: $name: status $status (want 130), stdout '$(cat "$work/out")', stderr '$(cat "$work/err")'"
+  fi
+}
+interrupt_case "Ctrl-C in a WHILE loop" 'WHILE 1 DO x = 1'
+interrupt_case "Ctrl-C in a FOR loop inside TRY" "TRY
+  FOR i = 0LL, 9000000000000000000LL DO x = i
+CATCH e
+  PRINT, 'caught'
+END
+PRINT, 'after'"
+
+# Ctrl-C at the prompt, through a terminal.
+if python3 "$here/cli/prompt_interrupt.py" "$vyr"; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
 
 echo "$passed passed, $failed failed"
 [ "$failed" = 0 ]

@@ -1,0 +1,41 @@
+// Internal to the interpreter: Ctrl-C. The SIGINT handler only sets a flag;
+// the evaluator looks at it where a statement can be abandoned cleanly (at
+// the end of each pass of FOR and WHILE, before each routine call) and then
+// raises VYR_M_INTERRUPT, which TRY does not catch. A routine in progress,
+// one inside the netCDF library included, runs to its end first.
+//
+//     catch_interrupts(true);   // at the prompt: an interrupt abandons the entry
+//     poll_interrupt();         // in the evaluator; may throw rt::Error
+#pragma once
+
+#include <csignal>
+
+#include "runtime.h"
+
+namespace vyr::interp {
+
+// Set by the handler, cleared when the interrupt is raised.
+extern volatile std::sig_atomic_t interrupt_pending;
+
+// Installs the handler, unless SIGINT is ignored (a background job keeps
+// ignoring it). keep_session: an interrupt returns to a prompt; otherwise a
+// second Ctrl-C before the first is seen ends vyr at once, for a program
+// held up in a long library call.
+void catch_interrupts(bool keep_session);
+
+[[noreturn]] void raise_interrupt();
+
+inline void poll_interrupt() {
+    if (interrupt_pending) [[unlikely]]
+        raise_interrupt();
+}
+
+bool is_interrupt(const rt::Error &e);
+
+// Ends vyr as an interrupted program should: main returns the status given
+// back (130), the normal exit runs (buffered output written, files that the
+// libraries close at exit closed), and then vyr dies of SIGINT, so that a
+// shell script running it stops as well.
+int end_interrupted();
+
+} // namespace vyr::interp

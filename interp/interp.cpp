@@ -93,12 +93,28 @@ void Interpreter::set_args(std::vector<std::string> args) { state_->session.args
 bool Interpreter::interrupted() const { return state_->interrupted; }
 
 int Interpreter::run_program(std::string_view source, std::string_view name) {
+    int status = 0;
+    run(source, name, true, &status);
+    return status;
+}
+
+Interpreter::Entry Interpreter::run_entry(std::string_view source, bool final, int *status) {
+    return run(source, "<prompt>", final, status);
+}
+
+// Both ways in: parse, run, and turn whatever ended it into an entry and an
+// exit status (0, 1 after a reported error, 130 after an interrupt, N for
+// EXIT, N).
+Interpreter::Entry Interpreter::run(std::string_view source, std::string_view name, bool final,
+                                    int *status) {
     state_->interrupted = false;
+    *status = 0;
     try {
         Program p;
         try {
             p = parse(source, state_->globals);
         } catch (const ParseError &e) {
+            if (e.at_eof && !final) return Entry::NeedMore;
             rt::raise(rt::HostError::SYNTAX, syntax_text(e, source, name));
         }
         Evaluator(state_->session).run(p.body);
@@ -106,45 +122,18 @@ int Interpreter::run_program(std::string_view source, std::string_view name) {
         if (is_interrupt(e)) {
             state_->interrupted = true;
             report_interrupt(e);
-            return 130;
-        }
-        report_error(e.text);
-        return 1;
-    } catch (const ExitRequest &x) {
-        std::fflush(stdout);
-        return x.status;
-    } catch (const std::bad_alloc &) {
-        report_error("Out of memory.");
-        return 1;
-    }
-    std::fflush(stdout);
-    return 0;
-}
-
-Interpreter::Entry Interpreter::run_entry(std::string_view source, bool final, int *status) {
-    state_->interrupted = false;
-    try {
-        Program p;
-        try {
-            p = parse(source, state_->globals);
-        } catch (const ParseError &e) {
-            if (e.at_eof && !final) return Entry::NeedMore;
-            rt::raise(rt::HostError::SYNTAX, syntax_text(e, source, "<prompt>"));
-        }
-        Evaluator(state_->session).run(p.body);
-    } catch (const rt::Error &e) {
-        if (is_interrupt(e)) {
-            state_->interrupted = true;
-            report_interrupt(e);
+            *status = 130;
             return Entry::Interrupted;
         }
         report_error(e.text);
+        *status = 1;
     } catch (const ExitRequest &x) {
         *status = x.status;
         std::fflush(stdout);
         return Entry::Exit;
     } catch (const std::bad_alloc &) {
         report_error("Out of memory.");
+        *status = 1;
     }
     std::fflush(stdout);
     return Entry::Done;

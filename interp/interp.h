@@ -41,6 +41,8 @@ public:
     bool interrupted() const;
 
 private:
+    Entry run(std::string_view source, std::string_view name, bool final, int *status);
+
     struct State;
     std::unique_ptr<State> state_;
 };

@@ -212,7 +212,9 @@ TEST(InterpPrompt, EntriesThatGoOn) {
             SCOPED_TRACE(c.entry);
             int status = -1;
             EXPECT_EQ(in.run_entry(c.entry, false, &status), c.want);
-            if (c.want == Interpreter::Entry::Exit) EXPECT_EQ(status, 4);
+            if (c.want == Interpreter::Entry::Exit) {
+                EXPECT_EQ(status, 4);
+            }
         }
         int status = -1;
         // The last entry: no more lines will come, so it is an error.

@@ -21,24 +21,34 @@ protected:
         auto entry = module_entry();
         return entry ? entry() : -1;
     }
+    int load_failing_block() {
+        LoadHooks h;
+        h.fail_block_define = true;
+        return load(std::move(h));
+    }
+    int load_failing_registration(int n) {
+        LoadHooks h;
+        h.fail_rtn_add_call = n;
+        return load(std::move(h));
+    }
 };
 
 using Calls = std::vector<std::string>;
 
 TEST_F(ModuleLoad, BlockDefinitionFailsSoNothingIsRegistered) {
-    EXPECT_EQ(load({.fail_block_define = true}), 0);
+    EXPECT_EQ(load_failing_block(), 0);
     EXPECT_EQ(calls, Calls{"define VYR_MBLK_NCDF 107"});
     EXPECT_TRUE(vyr::rt::routine_list().empty());
 }
 
 TEST_F(ModuleLoad, FirstRegistrationFailsSoTheSecondIsNotTried) {
-    EXPECT_EQ(load({.fail_rtn_add_call = 1}), 0);
+    EXPECT_EQ(load_failing_registration(1), 0);
     EXPECT_EQ(calls, (Calls{"define VYR_MBLK_NCDF 107", "add 11 1"}));
     EXPECT_TRUE(vyr::rt::routine_list().empty());
 }
 
 TEST_F(ModuleLoad, SecondRegistrationFails) {
-    EXPECT_EQ(load({.fail_rtn_add_call = 2}), 0);
+    EXPECT_EQ(load_failing_registration(2), 0);
     EXPECT_EQ(calls, (Calls{"define VYR_MBLK_NCDF 107", "add 11 1", "add 12 0"}));
     EXPECT_EQ(vyr::rt::routine_list().size(), 11u); // the functions stay as registered
 }

@@ -121,8 +121,6 @@ static_assert(sizeof msg_arr / sizeof msg_arr[0] == VYR_NCDF_MSG_COUNT);
 
 } // namespace
 
-const VYR_MSG_DEF *vyr_netcdf_msg_table() { return msg_arr; }
-
 VYR_MSG_BLOCK vyr_netcdf_msg_init() {
     return VYR_MessageDefineBlock("VYR_MBLK_NCDF", VYR_NCDF_MSG_COUNT, msg_arr);
 }

@@ -9,7 +9,6 @@ constexpr int VYR_NCDF_MSG_COUNT = 107;
 extern VYR_MSG_BLOCK vyr_netcdf_msg_block;
 
 VYR_MSG_BLOCK vyr_netcdf_msg_init();     // defines the block; null on failure
-const VYR_MSG_DEF *vyr_netcdf_msg_table(); // the 107 entries, for tests
 int vyr_netcdf_rtn_init();               // registers both routine tables; 1 on success
 
 extern "C" __attribute__((visibility("default"))) int VYR_Load(void);

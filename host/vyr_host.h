@@ -130,6 +130,13 @@ typedef struct {
  * success. */
 int VYR_SysRtnAdd(const VYR_SYSFUN_DEF *defs, int is_function, int count);
 
+/* Describes a loaded module for `vyr --version`: its name and a function
+ * that returns its version text, asked for only when it is shown (so that it
+ * may consult the libraries the module uses). Optional for a host: a module
+ * that wants to run in hosts without it declares it weak and calls it only
+ * when present. */
+void VYR_ModuleDescribe(const char *name, const char *(*version)(void));
+
 /* ---- Messages -------------------------------------------------------- */
 
 typedef struct {

@@ -51,6 +51,18 @@ private:
 // a message in *error.
 bool load_module(const std::string &path, std::string *error);
 
+// Where the module `file` is looked for, in order: each folder of the
+// colon-separated search_path (VYR_MODULE_PATH), the folder of the vyr
+// executable (a build folder), then the module folder of an installed tree,
+// found from the executable's folder through relative_module_dir.
+std::vector<std::string> module_candidates(const std::string &file, const char *search_path,
+                                           const std::string &exe_folder,
+                                           const std::string &relative_module_dir);
+
+// The first candidate that exists; on failure "" with the folders tried in
+// *error.
+std::string find_module(const std::vector<std::string> &candidates, std::string *error);
+
 // The interactive prompt: reads entries from standard input (with line
 // editing and history on a terminal) until the end of input or EXIT;
 // returns the exit status. On a terminal an interrupt abandons the entry

@@ -4,12 +4,14 @@
 //     vyr -e 'PRINT, 1 + 1'
 //     vyr --module ./my_module.so
 //
-// The module vyr_netcdf.so beside the executable is always loaded first,
-// then each --module in order. Ctrl-C abandons the entry at the prompt of a
+// The module vyr_netcdf.so is always loaded first (found through
+// VYR_MODULE_PATH, beside the executable, or in the installed tree's module
+// folder), then each --module in order. Ctrl-C abandons the entry at the prompt of a
 // terminal; anywhere else it ends vyr with status 130 (interrupt.h).
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -20,10 +22,17 @@
 
 #include "interp.h"
 #include "interrupt.h"
+#include "runtime.h"
 
 namespace {
 
-const char *const version = "vyr 1.0.0";
+#ifndef VYR_VERSION
+#define VYR_VERSION "unknown"
+#endif
+// The module folder of an installed tree, relative to the folder of vyr.
+#ifndef VYR_MODULE_RELDIR
+#define VYR_MODULE_RELDIR "../lib/vyr"
+#endif
 
 const char *const help =
     "Usage: vyr [--module PATH]... [FILE [ARG...] | -e TEXT [ARG...]]\n"
@@ -34,9 +43,11 @@ const char *const help =
     "  -e TEXT          run TEXT as the program\n"
     "  --module PATH    load the module at PATH as well (may be repeated)\n"
     "  --help           show this help and exit\n"
-    "  --version        show the version and exit\n"
+    "  --version        show the versions of vyr, its modules and netCDF, and exit\n"
     "\n"
-    "The module vyr_netcdf.so in the folder of the vyr executable is always loaded.\n"
+    "The module vyr_netcdf.so is always loaded: from the first folder of\n"
+    "VYR_MODULE_PATH (a colon-separated list) that holds it, else from the folder\n"
+    "of the vyr executable, else from " VYR_MODULE_RELDIR " beside that folder.\n"
     "Exit status: 0 when the program ran to its end or called EXIT, 1 when an error\n"
     "stopped it, 2 for a usage or module load failure, N for EXIT, N, 130 when\n"
     "Ctrl-C stopped it.\n";
@@ -62,6 +73,7 @@ int main(int argc, char **argv) {
     std::string file, text;
     bool have_text = false, have_file = false;
     std::vector<std::string> args;
+    bool show_version = false;
 
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
@@ -70,8 +82,8 @@ int main(int argc, char **argv) {
             return 0;
         }
         if (a == "--version") {
-            std::printf("%s\n", version);
-            return 0;
+            show_version = true;
+            break;
         }
         if (a == "--module" || a.rfind("--module=", 0) == 0) {
             if (a == "--module") {
@@ -100,7 +112,7 @@ int main(int argc, char **argv) {
     }
 
     std::string source;
-    if (have_file) {
+    if (have_file && !show_version) {
         std::ifstream in(file, std::ios::binary);
         if (!in) {
             std::fprintf(stderr, "%% cannot read %s: %s\n", file.c_str(), std::strerror(errno));
@@ -115,13 +127,26 @@ int main(int argc, char **argv) {
     // before the one that ends an interrupted program.
     vyr::interp::catch_interrupts(!have_text && !have_file && isatty(0));
 
-    modules.insert(modules.begin(), exe_folder() + "/vyr_netcdf.so");
+    if (show_version) std::printf("vyr %s\n", VYR_VERSION);
+    std::string why;
+    std::string netcdf_module = vyr::interp::find_module(
+        vyr::interp::module_candidates("vyr_netcdf.so", std::getenv("VYR_MODULE_PATH"), exe_folder(),
+                                       VYR_MODULE_RELDIR),
+        &why);
+    if (netcdf_module.empty()) {
+        std::fprintf(stderr, "%% %s\n", why.c_str());
+        return 2;
+    }
+    modules.insert(modules.begin(), netcdf_module);
     for (const std::string &m : modules) {
-        std::string why;
         if (!vyr::interp::load_module(m, &why)) {
             std::fprintf(stderr, "%% %s\n", why.c_str());
             return 2;
         }
+    }
+    if (show_version) {
+        for (const std::string &line : vyr::rt::module_versions()) std::printf("%s\n", line.c_str());
+        return 0;
     }
 
     vyr::interp::Interpreter interp;

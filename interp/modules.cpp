@@ -1,9 +1,10 @@
-// Loading modules: dlopen the shared library and call its VYR_Load, which
-// registers the module's routines with the runtime.
+// Loading modules: find the shared library, dlopen it and call its
+// VYR_Load, which registers the module's routines with the runtime.
 //
 //     std::string why;
 //     if (!load_module("/usr/lib/vyr/vyr_netcdf.so", &why)) { report(why); exit(2); }
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include "interp.h"
 #include "runtime.h"
@@ -40,6 +41,35 @@ bool load_module(const std::string &path, std::string *error) {
         return false;
     }
     return true; // never unloaded: its routines stay registered
+}
+
+std::vector<std::string> module_candidates(const std::string &file, const char *search_path,
+                                           const std::string &exe_folder,
+                                           const std::string &relative_module_dir) {
+    std::vector<std::string> folders;
+    if (search_path) {
+        std::string_view rest = search_path;
+        while (!rest.empty()) {
+            size_t colon = rest.find(':');
+            std::string_view folder = rest.substr(0, colon);
+            if (!folder.empty()) folders.emplace_back(folder);
+            rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+        }
+    }
+    folders.push_back(exe_folder);
+    folders.push_back(exe_folder + "/" + relative_module_dir);
+    std::vector<std::string> paths;
+    for (const std::string &f : folders) paths.push_back((f.empty() || f.back() != '/' ? f + "/" : f) + file);
+    return paths;
+}
+
+std::string find_module(const std::vector<std::string> &candidates, std::string *error) {
+    for (const std::string &path : candidates)
+        if (access(path.c_str(), F_OK) == 0) return path;
+    std::string tried;
+    for (const std::string &path : candidates) tried += (tried.empty() ? "" : ", ") + path;
+    *error = "cannot find the module; looked for " + tried;
+    return "";
 }
 
 } // namespace vyr::interp

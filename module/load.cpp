@@ -9,6 +9,10 @@
 
 VYR_MSG_BLOCK vyr_netcdf_msg_block = nullptr;
 
+// Hosts that cannot show a module's version lack this; the module loads
+// there all the same.
+#pragma weak VYR_ModuleDescribe
+
 namespace {
 
 constexpr int KW = VYR_SYSFUN_DEF_F_KEYWORDS;
@@ -58,5 +62,7 @@ int vyr_netcdf_rtn_init() {
 extern "C" int VYR_Load(void) {
     vyr_netcdf_msg_block = vyr_netcdf_msg_init();
     if (!vyr_netcdf_msg_block) return 0;
-    return vyr_netcdf_rtn_init() ? 1 : 0;
+    if (!vyr_netcdf_rtn_init()) return 0;
+    if (VYR_ModuleDescribe) VYR_ModuleDescribe("vyr_netcdf", ncdf_version_text);
+    return 1;
 }

@@ -31,3 +31,6 @@ void VYR_ncdf_varget(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk);
 void VYR_ncdf_varget1(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk);
 void VYR_ncdf_varput(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk);
 void VYR_ncdf_varrename(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk);
+
+// The module's version and the netCDF library's, for the host (version.cpp).
+const char *ncdf_version_text();

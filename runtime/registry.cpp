@@ -22,8 +22,14 @@ struct NameHash {
 
 using RoutineMap = std::unordered_map<std::string, Routine, NameHash, std::equal_to<>>;
 
+struct ModuleInfo {
+    std::string name;
+    const char *(*version)();
+};
+
 struct Registry {
     RoutineMap functions, procedures;
+    std::vector<ModuleInfo> modules;
     LoadHooks hooks;
     int add_calls = 0; // since the hooks were set
 };
@@ -55,6 +61,15 @@ std::vector<const Routine *> routine_list() {
     return all;
 }
 
+std::vector<std::string> module_versions() {
+    std::vector<std::string> lines;
+    for (const ModuleInfo &m : registry().modules) {
+        const char *v = m.version ? m.version() : nullptr;
+        lines.push_back(m.name + " " + (v && *v ? v : "(no version)"));
+    }
+    return lines;
+}
+
 void set_load_hooks(LoadHooks hooks) {
     registry().hooks = std::move(hooks);
     registry().add_calls = 0;
@@ -63,6 +78,7 @@ void set_load_hooks(LoadHooks hooks) {
 void reset_registry() {
     registry().functions.clear();
     registry().procedures.clear();
+    registry().modules.clear();
     reset_messages();
     release_named_structs();
 }
@@ -94,4 +110,9 @@ extern "C" int VYR_SysRtnAdd(const VYR_SYSFUN_DEF *defs, int is_function, int co
         r.is_function = is_function != 0;
     }
     return 1;
+}
+
+extern "C" void VYR_ModuleDescribe(const char *name, const char *(*version)(void)) {
+    VYR_ASSERT(name && name[0]);
+    registry().modules.push_back({name, version});
 }

@@ -139,6 +139,10 @@ const Routine *find_routine(std::string_view upper_name, bool is_function);
 // Every registered routine, sorted by name (functions and procedures).
 std::vector<const Routine *> routine_list();
 
+// What the loaded modules said of themselves through VYR_ModuleDescribe, in
+// the order they said it: one "name version" line each.
+std::vector<std::string> module_versions();
+
 // A keyword as the caller wrote it: the name as given (any case, possibly a
 // prefix) and its value (a named variable or a temporary).
 struct KeywordArg {

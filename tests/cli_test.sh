@@ -56,7 +56,11 @@ check "a syntax error in -e" 1 "" "% -e:1:5: syntax error: the literal 256B does
 %   x = 256B
 %       ^" "$vyr" -e 'x = 256B'
 
-check "--version" 0 "vyr 1.0.0" "" "$vyr" --version
+version=$("$vyr" --version)
+case $version in
+  "vyr "[0-9]*$'\n'"vyr_netcdf "[0-9]*", netCDF library "[0-9]*) passed=$((passed + 1)) ;;
+  *) failed=$((failed + 1)); echo "FAILED: --version: $version" ;;
+esac
 help=$("$vyr" --help)
 case $help in
   "Usage: vyr [--module PATH]... [FILE [ARG...] | -e TEXT [ARG...]]"*) passed=$((passed + 1)) ;;
@@ -82,6 +86,17 @@ status=0; "$vyr" --module "$work/fake.so" -e 'PRINT, 1' >/dev/null 2>&1 || statu
 if [ "$status" = 2 ]; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: a file that is no library: status $status"; fi
 check "a module whose VYR_Load fails" 2 "" "% module $failing failed to load: its VYR_Load returned 0" \
   "$vyr" --module "$failing" -e 'PRINT, 1'
+
+# VYR_MODULE_PATH: its folders come first, in order; empty entries and
+# folders without the module are passed over.
+mkdir -p first second
+cp "$failing" second/vyr_netcdf.so
+check "VYR_MODULE_PATH is searched first" 2 "" "% module $work/second/vyr_netcdf.so failed to load: its VYR_Load returned 0" \
+  env VYR_MODULE_PATH="::$work/first:$work/second/" "$vyr" -e 'PRINT, 1'
+check "VYR_MODULE_PATH without the module" 0 "1" "" env VYR_MODULE_PATH="$work/first" "$vyr" -e 'PRINT, 1'
+cp "$vyr" lonely_vyr
+check "no module anywhere" 2 "" "% cannot find the module; looked for $work/vyr_netcdf.so, $work/../lib/vyr/vyr_netcdf.so" \
+  env -u VYR_MODULE_PATH ./lonely_vyr -e 'PRINT, 1'
 
 # The prompt, reading a pipe: an error is reported and the session goes on;
 # a block goes on over lines; EXIT ends it with its status.

@@ -2,7 +2,8 @@
 # Installs the Debian packages that building and testing need, when missing.
 set -eu
 packages=(g++ cmake make pkg-config libnetcdf-dev netcdf-bin python3 python3-netcdf4
-          libedit-dev libgtest-dev libgmock-dev binutils)
+          libedit-dev libgtest-dev libgmock-dev binutils
+          dpkg-dev file man-db)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

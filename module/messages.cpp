@@ -1,126 +1,36 @@
-// The module's message block: 107 messages, the entry at index i having the
-// code -i. The names are handed to the host with the formats; the module's
-// code refers to messages by code only (ncdf/msg_codes.h).
+// The module's message block, made from the catalogue (ncdf/msg_catalogue.h):
+// the entry at index i has the code -i. The names are handed to the host with
+// the formats; the module's code refers to messages by code only
+// (ncdf/msg_codes.h).
 #include "module.h"
+#include "msg_codes.h"
 
 namespace {
 
-// clang-format off
+#define MSG(name, code, text) {#name, text},
 const VYR_MSG_DEF msg_arr[] = {
-    {"VYR_M_NCDF_BADVARID",                     "%NFile format error. Varid %d has a unknown type"},
-    {"VYR_M_NCDF_BADATTRID",                    "%NFile format error. Attribute %s has a unknown type"},
-    {"VYR_M_NCDF_BADCDFID",                     "%N%d is not a valid cdfid."},
-    {"VYR_M_NCDF_TOOMUCH",                      "%NCannot write %d elements. The data area is not that big."},
-    {"VYR_M_NCDF_READ_TOOMUCH",                 "%NRequested read is larger than data in dimension %d. Reducing COUNT to %d."},
-    {"VYR_M_NCDF_WRITE_TOOMUCH",                "%NRequested write is too large. You attempted to access %d elements in a %d array.\n"},
-    {"VYR_M_NCDF_CONTROL_ABORT_DEFAULT",        "%NAttempt to ABORT the file failed. (NC_ERROR=%d)"},
-    {"VYR_M_NCDF_CONTROL_ABORT_BADID",          "%NAttempt to ABORT the file failed, invalid file id (%d)."},
-    {"VYR_M_NCDF_CONTROL_ENDEF_BADID",          "%NENDEF failed, invalid file id (%d)."},
-    {"VYR_M_NCDF_CONTROL_ENDEF_NFILE",          "%NENDEF failed, maximum number of cdfs exceeded (%d)."},
-    {"VYR_M_NCDF_CONTROL_ENDEF_PERM",           "%NENDEF failed, no write permission to the file."},
-    {"VYR_M_NCDF_CONTROL_ENDEF_DEFAULT",        "%NAttempt to take the file out of define mode (ENDEF) failed. (NC_ERROR=%d)"},
-    {"VYR_M_NCDF_CONTROL_ENDEF_NOTINDEFINE",    "%NENDEF failed, not in define mode."},
-    {"VYR_M_NCDF_CONTROL_REDEF_BADID",          "%NAttempt to reenter define mode (REDEF) failed, invalid file id (%d)."},
-    {"VYR_M_NCDF_CONTROL_REDEF_PERM",           "%NAttempt to reenter define mode (REDEF) failed, no write permission to the file."},
-    {"VYR_M_NCDF_CONTROL_REDEF_NFILE",          "%NAttempt to reenter define mode (REDEF) failed, maximum number of cdfs exceeded (%d)."},
-    {"VYR_M_NCDF_CONTROL_REDEF_DEFAULT",        "%NAttempt to reenter define mode (REDEF) failed. (NC_ERROR=%d)"},
-    {"VYR_M_NCDF_CONTROL_SYNC_BADID",           "%NAttempt to SYNC the file failed, invalid file id (%d)."},
-    {"VYR_M_NCDF_CONTROL_SYNC_INDEFINE",        "%NAttempt to SYNC the file failed, unfinished definition."},
-    {"VYR_M_NCDF_CONTROL_SYNC_DEFAULT",         "%NAttempt to SYNC the file failed. (NC_ERROR=%d)"},
-    {"VYR_M_NCDF_CONTROL_FILL_INVAL",           "%NAttempt to set the fill value failed, bad fill value."},
-    {"VYR_M_NCDF_CONTROL_FILL_INDEFINE",        "%NAttempt to set the fill value failed, invalid file id (%d)."},
-    {"VYR_M_NCDF_CONTROL_FILL_PERM",            "%NAttempt to set the fill value failed, the file is not writable."},
-    {"VYR_M_NCDF_CONTROL_FILL_DEFAULT",         "%NAttempt to set the fill value failed. (NC_ERROR=%d)."},
-    {"VYR_M_NCDF_CREATE_NFILE",                 "%NMaximum number of open CDFs exceeded (%d)."},
-    {"VYR_M_NCDF_CREATE_DEFAULT",               "%NUnable to create the file, %s. (NC_ERROR=%d)"},
-    {"VYR_M_NCDF_DIMINQ_BADDIM",                "%NNo Dimension with id = %d found."},
-    {"VYR_M_NCDF_DIMINQ_BADID",                 "%N%d is not a valid cdfid."},
-    {"VYR_M_NCDF_DIMINQ_DEFAULT",               "%NDimension inquiry failed. Bad file (%d) or dimension id (%d) ? (NC_ERROR=%d)"},
-    {"VYR_M_NCDF_DIMRE_DEFAULT",                "%NDimension rename failed. (NC_ERROR=%d)"},
-    {"VYR_M_NCDF_DIMRE_NOTINDEFINE",            "%NDimension rename failed, not in define mode."},
-    {"VYR_M_NCDF_DIMRE_MAXNAME",                "%NDimension rename failed, \"%s\" exceeds the maximum string length (%d)"},
-    {"VYR_M_NCDF_DIMRE_NAMEINUSE",              "%NDimension rename failed, name \"%s\" in use by another dimension."},
-    {"VYR_M_NCDF_DIMRE_PERM",                   "%NDimension rename failed, file was opened read-only.."},
-    {"VYR_M_NCDF_DIMRE_BADID",                  "%NDimension rename failed, %d is not a valid cdfid."},
-    {"VYR_M_NCDF_DIMRE_BADDIM",                 "%NDimension rename failed, no dimension with id %d found."},
-    {"VYR_M_NCDF_OPFAILED",                     "%NOperation Failed."},
-    {"VYR_M_NCDF_OPFAILEDID",                   "%NOperation Failed, invalid file id."},
-    {"VYR_M_NCDF_PUTGET_BADID",                 "%N%d is not a valid cdfid."},
-    {"VYR_M_NCDF_PUTGET_DEFAULT",               "%NOperation Failed, bad file (%d) or variable (%d) id ? (NC_ERROR=%d)"},
-    {"VYR_M_NCDF_PUTGET_INDEFINE",              "%NCannot access data in DEFINE mode."},
-    {"VYR_M_NCDF_PUTGET_INVAL",                 "%NNon-positive stride not allowed."},
-    {"VYR_M_NCDF_PUTGET_GLOBAL",                "%NInvalid use of GLOBAL variable."},
-    {"VYR_M_NCDF_PUTGET_NOTVAR",                "%NNo variables defined, or invalid variable id."},
-    {"VYR_M_NCDF_PUTGET_PERM",                  "%NWrite permission not enabled."},
-    {"VYR_M_NCDF_VARINQ_BADID",                 "%NVariable Inquiry failed, %d is not a valid cdfid."},
-    {"VYR_M_NCDF_VARINQ_GLOBAL",                "%NVariable Inquiry failed, invalid use of GLOBAL variable."},
-    {"VYR_M_NCDF_VARINQ_NOTVAR",                "%NVariable Inquiry failed, %d is not a valid variable id."},
-    {"VYR_M_NCDF_VARINQ_DEFAULT",               "%NVariable Inquiry failed. (NC_ERROR=%d)"},
-    {"VYR_M_NCDF_ATTPUT_NOTUSABLE",             "%N%s is not of a type useable as a NetCDF attribute."},
-    {"VYR_M_NCDF_ATTR_DEFAULT",                 "%NAttribute %s failed. (NC_ERROR=%d)"},
-    {"VYR_M_NCDF_ATTR_BADTYPE",                 "%NAttribute %s failed, unknown type."},
-    {"VYR_M_NCDF_ATTR_MAXNAME",                 "%NAttribute %s failed, exceeds the maxmimum string length (%d)."},
-    {"VYR_M_NCDF_ATTR_MAXATTS",                 "%NAttribute %s failed, maximum number of attributes exceeded (%d)."},
-    {"VYR_M_NCDF_ATTR_NOTINDEFINE",             "%NAttribute %s failed, not in define mode."},
-    {"VYR_M_NCDF_ATTR_GLOBAL",                  "%NAttribute %s failed, action prohibited on NC_GLOBAL varid (%d)."},
-    {"VYR_M_NCDF_ATTR_PERM",                    "%NAttribute %s failed, file opened as read-only."},
-    {"VYR_M_NCDF_ATTR_INVAL",                   "%NAttribute %s failed, %d is not a valid variable id."},
-    {"VYR_M_NCDF_ATTR_NAMEINUSE",               "%NAttribute %s failed, name \"%s\" already in use."},
-    {"VYR_M_NCDF_ATTR_NOTATT",                  "%NAttribute %s failed, name \"%s\" not found."},
-    {"VYR_M_NCDF_ATTR_BADID",                   "%NAttribute %s failed, %d is not a valid cdfid."},
-    {"VYR_M_NCDF_DIMID_DEFAULT",                "%NDimension \"%s\" not found. Bad file id ? (NC_ERROR=%d)"},
-    {"VYR_M_NCDF_DIMID_BADDIM",                 "%NDimension \"%s\" not found."},
-    {"VYR_M_NCDF_DIMID_BADID",                  "%NDimension \"%s\" not found, %d is not a valid cdfid."},
-    {"VYR_M_NCDF_DIMDEF_DEFAULT",               "%NUnable to create dimension. (NC_ERROR=%d)"},
-    {"VYR_M_NCDF_DIMDEF_UNLIMIT",               "%NUnable to create dimension, NC_UNLIMITED dimension already in use."},
-    {"VYR_M_NCDF_DIMDEF_NAMEINUSE",             "%NUnable to create dimension, name in use by another dimension (%s)."},
-    {"VYR_M_NCDF_DIMDEF_MAXDIMS",               "%NUnable to create dimension, maximum number of dimensions exceeded (%d)."},
-    {"VYR_M_NCDF_DIMDEF_BADID",                 "%NUnable to create dimension, %d is not a valid cdfid."},
-    {"VYR_M_NCDF_DIMDEF_INVAL",                 "%NUnable to create dimension, invalid size (%d)."},
-    {"VYR_M_NCDF_VARDEF_DEFAULT",               "%NUnable to define variable. (NC_ERROR=%d)"},
-    {"VYR_M_NCDF_VARDEF_NAMEINUSE",             "%NUnable to define variable, name in use by another variable (%s)."},
-    {"VYR_M_NCDF_VARDEF_MAXVARS",               "%NUnable to define variable, maximum number of variables exceeded (%d)."},
-    {"VYR_M_NCDF_VARDEF_INVAL",                 "%NUnable to define variable, invalid number of dimensions (%d)."},
-    {"VYR_M_NCDF_VARDEF_BADID",                 "%NUnable to define variable, %d is not a valid cdfid."},
-    {"VYR_M_NCDF_VARDEF_BADDIM",                "%NUnable to define variable, bad dimension id ."},
-    {"VYR_M_NCDF_VARDEF_NOTINDEFINE",           "%NUnable to define variable, not in define mode."},
-    {"VYR_M_NCDF_VARDEF_MAXNAME",               "%NUnable to define variable,  \"%s\" exceeds the maximum string length of %d."},
-    {"VYR_M_NCDF_VARID_NOTVAR",                 "%NVariable not found  \"%s\"."},
-    {"VYR_M_NCDF_VARID_DEFAULT",                "%NVariable not found  \"%s\". (NC_ERROR=%d)"},
-    {"VYR_M_NCDF_VARRE_DEFAULT",                "%NVariable rename failed. (NC_ERROR=%d)"},
-    {"VYR_M_NCDF_VARRE_MAXNAME",                "%NVariable rename failed, \"%s\" exceeds the maximum string length (%d)"},
-    {"VYR_M_NCDF_VARRE_NOTINDEFINE",            "%NVariable rename failed, not in define mode."},
-    {"VYR_M_NCDF_VARRE_PERM",                   "%NVariable rename failed, file was opened read-only.."},
-    {"VYR_M_NCDF_VARRE_NAMEINUSE",              "%NVariable rename failed, name \"%s\" in use by another variable."},
-    {"VYR_M_NCDF_VARRE_NOTVAR",                 "%NVariable rename failed, %d is not a valid variable id."},
-    {"VYR_M_NCDF_VARRE_BADID",                  "%NVariable rename failed, %d is not a valid cdfid."},
-    {"VYR_M_NCDF_VARRE_GLOBAL",                 "%NVariable rename failed, action prohibited on NC_GLOBAL varid(%d)."},
-    {"VYR_M_NCDF_GDIMID_DEFAULT",               "%NDimension \"%s\" not found. (NC_ERROR=%d)"},
-    {"VYR_M_NCDF_GVARID_DEFAULT",               "%NVariable \"%s\" not found. Bad file id ? (NC_ERROR=%d)"},
-    {"VYR_M_NCDF_GVARID_NOTVAR",                "%NVariable \"%s\" not found."},
-    {"VYR_M_NCDF_GVARID_BADID",                 "%NVariable \"%s\" not found, %d is not a valid cdfid."},
-    {"VYR_M_NCDF_OPEN_DEFAULT",                 "%NUnable to open the file \"%s\". (NC_ERROR=%d)"},
-    {"VYR_M_NCDF_OPEN_NFILE",                   "%NUnable to open the file \"%s\", maximum number of open cdfs exceeded (%d)."},
-    {"VYR_M_NCDF_MUST_SPECIFY_VARID_OR_GLOBAL", "%NMust specify varid (or use /GLOBAL flag)."},
-    {"VYR_M_NCDF_NONEG_COUNT",                  "COUNT array cannot have negative elements (%s)."},
-    {"VYR_M_NCDF_NONEG_OFFSET",                 "OFFSET array cannot have negative elements (%s)."},
-    {"VYR_M_NCDF_NONEG_STRIDE",                 "STRIDE array cannot have negative elements (%s)."},
-    {"VYR_M_NCDF_INSUFFICIENT_COUNT",           "Insufficient number of indices in COUNT array (%s)."},
-    {"VYR_M_NCDF_INSUFFICIENT_OFFSET",          "Insufficient number of indices in OFFSET array (%s)."},
-    {"VYR_M_NCDF_INSUFFICIENT_STRIDE",          "Insufficient number of indices in STRIDE array (%s)."},
-    {"VYR_M_NCDF_TOOMANY_TYPES",                "Too many data types specified."},
-    {"VYR_M_NCDF_BAD_NUM_OF_ARGS",              "Incorrect number of arguments."},
-    {"VYR_M_NCDF_NO_DIM_SPECIFIED",             "No dimension size specified."},
-    {"VYR_M_NCDF_DIM_SPECIFIED_NO_SIZE",        "Dimension cannot have a specific size and UNLIMITED size."},
-    {"VYR_M_NCDF_ONLY_ONE_CONTROL",             "Only one control may be selected per call."},
-    {"VYR_M_NCDF_DIM_MISMATCH",                 "%NValue array has incorrect dimensionality. (%d v. %d)"},
+#include "msg_catalogue.h"
 };
-// clang-format on
+#undef MSG
 
-static_assert(sizeof msg_arr / sizeof msg_arr[0] == VYR_NCDF_MSG_COUNT);
+constexpr int msg_count = sizeof msg_arr / sizeof msg_arr[0];
+
+// The host numbers a block's messages 0, -1, -2, ... by their place.
+#define MSG(name, code, text) code,
+constexpr int msg_codes[] = {
+#include "msg_catalogue.h"
+};
+#undef MSG
+
+consteval bool codes_follow_places() {
+    for (int i = 0; i < msg_count; i++)
+        if (msg_codes[i] != -i) return false;
+    return true;
+}
+static_assert(codes_follow_places(), "the message at index i must have the code -i");
 
 } // namespace
 
 VYR_MSG_BLOCK vyr_netcdf_msg_init() {
-    return VYR_MessageDefineBlock("VYR_MBLK_NCDF", VYR_NCDF_MSG_COUNT, msg_arr);
+    return VYR_MessageDefineBlock("VYR_MBLK_NCDF", msg_count, msg_arr);
 }

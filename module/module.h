@@ -3,8 +3,6 @@
 
 #include "vyr_host.h"
 
-constexpr int VYR_NCDF_MSG_COUNT = 107;
-
 // The handle of the module's message block, written once by VYR_Load.
 extern VYR_MSG_BLOCK vyr_netcdf_msg_block;
 

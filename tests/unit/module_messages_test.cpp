@@ -7,6 +7,128 @@ using namespace unit;
 
 namespace {
 
+// The block as programs know it, written out here by hand rather than taken
+// from the module's catalogue: a name or code that changes there, or a
+// message that is moved, dropped or put anywhere but at the end, fails here.
+struct NamedCode {
+    int code;
+    const char *name;
+};
+
+// clang-format off
+const NamedCode known_messages[] = {
+    {   0, "VYR_M_NCDF_BADVARID"},
+    {  -1, "VYR_M_NCDF_BADATTRID"},
+    {  -2, "VYR_M_NCDF_BADCDFID"},
+    {  -3, "VYR_M_NCDF_TOOMUCH"},
+    {  -4, "VYR_M_NCDF_READ_TOOMUCH"},
+    {  -5, "VYR_M_NCDF_WRITE_TOOMUCH"},
+    {  -6, "VYR_M_NCDF_CONTROL_ABORT_DEFAULT"},
+    {  -7, "VYR_M_NCDF_CONTROL_ABORT_BADID"},
+    {  -8, "VYR_M_NCDF_CONTROL_ENDEF_BADID"},
+    {  -9, "VYR_M_NCDF_CONTROL_ENDEF_NFILE"},
+    { -10, "VYR_M_NCDF_CONTROL_ENDEF_PERM"},
+    { -11, "VYR_M_NCDF_CONTROL_ENDEF_DEFAULT"},
+    { -12, "VYR_M_NCDF_CONTROL_ENDEF_NOTINDEFINE"},
+    { -13, "VYR_M_NCDF_CONTROL_REDEF_BADID"},
+    { -14, "VYR_M_NCDF_CONTROL_REDEF_PERM"},
+    { -15, "VYR_M_NCDF_CONTROL_REDEF_NFILE"},
+    { -16, "VYR_M_NCDF_CONTROL_REDEF_DEFAULT"},
+    { -17, "VYR_M_NCDF_CONTROL_SYNC_BADID"},
+    { -18, "VYR_M_NCDF_CONTROL_SYNC_INDEFINE"},
+    { -19, "VYR_M_NCDF_CONTROL_SYNC_DEFAULT"},
+    { -20, "VYR_M_NCDF_CONTROL_FILL_INVAL"},
+    { -21, "VYR_M_NCDF_CONTROL_FILL_INDEFINE"},
+    { -22, "VYR_M_NCDF_CONTROL_FILL_PERM"},
+    { -23, "VYR_M_NCDF_CONTROL_FILL_DEFAULT"},
+    { -24, "VYR_M_NCDF_CREATE_NFILE"},
+    { -25, "VYR_M_NCDF_CREATE_DEFAULT"},
+    { -26, "VYR_M_NCDF_DIMINQ_BADDIM"},
+    { -27, "VYR_M_NCDF_DIMINQ_BADID"},
+    { -28, "VYR_M_NCDF_DIMINQ_DEFAULT"},
+    { -29, "VYR_M_NCDF_DIMRE_DEFAULT"},
+    { -30, "VYR_M_NCDF_DIMRE_NOTINDEFINE"},
+    { -31, "VYR_M_NCDF_DIMRE_MAXNAME"},
+    { -32, "VYR_M_NCDF_DIMRE_NAMEINUSE"},
+    { -33, "VYR_M_NCDF_DIMRE_PERM"},
+    { -34, "VYR_M_NCDF_DIMRE_BADID"},
+    { -35, "VYR_M_NCDF_DIMRE_BADDIM"},
+    { -36, "VYR_M_NCDF_OPFAILED"},
+    { -37, "VYR_M_NCDF_OPFAILEDID"},
+    { -38, "VYR_M_NCDF_PUTGET_BADID"},
+    { -39, "VYR_M_NCDF_PUTGET_DEFAULT"},
+    { -40, "VYR_M_NCDF_PUTGET_INDEFINE"},
+    { -41, "VYR_M_NCDF_PUTGET_INVAL"},
+    { -42, "VYR_M_NCDF_PUTGET_GLOBAL"},
+    { -43, "VYR_M_NCDF_PUTGET_NOTVAR"},
+    { -44, "VYR_M_NCDF_PUTGET_PERM"},
+    { -45, "VYR_M_NCDF_VARINQ_BADID"},
+    { -46, "VYR_M_NCDF_VARINQ_GLOBAL"},
+    { -47, "VYR_M_NCDF_VARINQ_NOTVAR"},
+    { -48, "VYR_M_NCDF_VARINQ_DEFAULT"},
+    { -49, "VYR_M_NCDF_ATTPUT_NOTUSABLE"},
+    { -50, "VYR_M_NCDF_ATTR_DEFAULT"},
+    { -51, "VYR_M_NCDF_ATTR_BADTYPE"},
+    { -52, "VYR_M_NCDF_ATTR_MAXNAME"},
+    { -53, "VYR_M_NCDF_ATTR_MAXATTS"},
+    { -54, "VYR_M_NCDF_ATTR_NOTINDEFINE"},
+    { -55, "VYR_M_NCDF_ATTR_GLOBAL"},
+    { -56, "VYR_M_NCDF_ATTR_PERM"},
+    { -57, "VYR_M_NCDF_ATTR_INVAL"},
+    { -58, "VYR_M_NCDF_ATTR_NAMEINUSE"},
+    { -59, "VYR_M_NCDF_ATTR_NOTATT"},
+    { -60, "VYR_M_NCDF_ATTR_BADID"},
+    { -61, "VYR_M_NCDF_DIMID_DEFAULT"},
+    { -62, "VYR_M_NCDF_DIMID_BADDIM"},
+    { -63, "VYR_M_NCDF_DIMID_BADID"},
+    { -64, "VYR_M_NCDF_DIMDEF_DEFAULT"},
+    { -65, "VYR_M_NCDF_DIMDEF_UNLIMIT"},
+    { -66, "VYR_M_NCDF_DIMDEF_NAMEINUSE"},
+    { -67, "VYR_M_NCDF_DIMDEF_MAXDIMS"},
+    { -68, "VYR_M_NCDF_DIMDEF_BADID"},
+    { -69, "VYR_M_NCDF_DIMDEF_INVAL"},
+    { -70, "VYR_M_NCDF_VARDEF_DEFAULT"},
+    { -71, "VYR_M_NCDF_VARDEF_NAMEINUSE"},
+    { -72, "VYR_M_NCDF_VARDEF_MAXVARS"},
+    { -73, "VYR_M_NCDF_VARDEF_INVAL"},
+    { -74, "VYR_M_NCDF_VARDEF_BADID"},
+    { -75, "VYR_M_NCDF_VARDEF_BADDIM"},
+    { -76, "VYR_M_NCDF_VARDEF_NOTINDEFINE"},
+    { -77, "VYR_M_NCDF_VARDEF_MAXNAME"},
+    { -78, "VYR_M_NCDF_VARID_NOTVAR"},
+    { -79, "VYR_M_NCDF_VARID_DEFAULT"},
+    { -80, "VYR_M_NCDF_VARRE_DEFAULT"},
+    { -81, "VYR_M_NCDF_VARRE_MAXNAME"},
+    { -82, "VYR_M_NCDF_VARRE_NOTINDEFINE"},
+    { -83, "VYR_M_NCDF_VARRE_PERM"},
+    { -84, "VYR_M_NCDF_VARRE_NAMEINUSE"},
+    { -85, "VYR_M_NCDF_VARRE_NOTVAR"},
+    { -86, "VYR_M_NCDF_VARRE_BADID"},
+    { -87, "VYR_M_NCDF_VARRE_GLOBAL"},
+    { -88, "VYR_M_NCDF_GDIMID_DEFAULT"},
+    { -89, "VYR_M_NCDF_GVARID_DEFAULT"},
+    { -90, "VYR_M_NCDF_GVARID_NOTVAR"},
+    { -91, "VYR_M_NCDF_GVARID_BADID"},
+    { -92, "VYR_M_NCDF_OPEN_DEFAULT"},
+    { -93, "VYR_M_NCDF_OPEN_NFILE"},
+    { -94, "VYR_M_NCDF_MUST_SPECIFY_VARID_OR_GLOBAL"},
+    { -95, "VYR_M_NCDF_NONEG_COUNT"},
+    { -96, "VYR_M_NCDF_NONEG_OFFSET"},
+    { -97, "VYR_M_NCDF_NONEG_STRIDE"},
+    { -98, "VYR_M_NCDF_INSUFFICIENT_COUNT"},
+    { -99, "VYR_M_NCDF_INSUFFICIENT_OFFSET"},
+    {-100, "VYR_M_NCDF_INSUFFICIENT_STRIDE"},
+    {-101, "VYR_M_NCDF_TOOMANY_TYPES"},
+    {-102, "VYR_M_NCDF_BAD_NUM_OF_ARGS"},
+    {-103, "VYR_M_NCDF_NO_DIM_SPECIFIED"},
+    {-104, "VYR_M_NCDF_DIM_SPECIFIED_NO_SIZE"},
+    {-105, "VYR_M_NCDF_ONLY_ONE_CONTROL"},
+    {-106, "VYR_M_NCDF_DIM_MISMATCH"},
+};
+// clang-format on
+
+constexpr size_t n_known = sizeof known_messages / sizeof known_messages[0];
+
 class ModuleMessages : public Probe {
 protected:
     std::string block_name;
@@ -35,9 +157,11 @@ protected:
 
 TEST_F(ModuleMessages, BlockAsDefined) {
     EXPECT_EQ(block_name, "VYR_MBLK_NCDF");
-    ASSERT_EQ(names.size(), 107u);
-    EXPECT_EQ(names.front(), "VYR_M_NCDF_BADVARID");
-    EXPECT_EQ(names.back(), "VYR_M_NCDF_DIM_MISMATCH");
+    ASSERT_EQ(names.size(), n_known);
+    for (size_t i = 0; i < n_known; i++) {
+        EXPECT_EQ(known_messages[i].code, -int(i)) << "the known list is in code order";
+        EXPECT_EQ(names[i], known_messages[i].name) << known_messages[i].code;
+    }
 
     int with_newline = 0, with_routine = 0;
     for (size_t i = 0; i < formats.size(); i++) {
@@ -94,11 +218,11 @@ void issue(VYR_MSG_BLOCK b, int code, const std::string &sig) {
 }
 
 TEST_F(ModuleMessages, EveryCodeRendersUnderItsName) {
-    ASSERT_EQ(names.size(), 107u);
-    for (int i = 0; i < 107; i++) {
+    ASSERT_EQ(names.size(), n_known);
+    for (int i = 0; i < int(n_known); i++) {
         const std::string &f = formats[size_t(i)];
         vyr::rt::Error e = error_of([&] { run([&](int, VYR_VPTR *, VYR_KW_ARGS *) { issue(block, -i, signature(f)); }); });
-        EXPECT_EQ(e.name, names[size_t(i)]) << i;
+        EXPECT_EQ(e.name, known_messages[i].name) << i;
         EXPECT_EQ(e.code, -i);
         EXPECT_EQ(e.text, expected_text(f)) << i;
     }

@@ -1,0 +1,121 @@
+// Internal to the module: its messages, one line each, in code order: the
+// entry at index i has the code -i and is issued only with the action noted
+// beside it. The list is included wherever a table of the messages is
+// needed, each time with its own definition of MSG (msg_codes.h makes the
+// codes, module/messages.cpp the block handed to the host), so that names,
+// codes, texts and their count cannot drift apart. A new message is one new
+// line at the end, with the next code.
+//
+//     MSG(VYR_M_NCDF_SOME_FAILURE, <next code>, "%NSomething failed (%d).") // ERROR
+//
+// No include guard: this file is meant to be included more than once.
+
+// clang-format off
+MSG(VYR_M_NCDF_BADVARID,                        0, "%NFile format error. Varid %d has a unknown type") // IO_ERROR
+MSG(VYR_M_NCDF_BADATTRID,                      -1, "%NFile format error. Attribute %s has a unknown type") // ERROR
+MSG(VYR_M_NCDF_BADCDFID,                       -2, "%N%d is not a valid cdfid.") // IO_ERROR
+MSG(VYR_M_NCDF_TOOMUCH,                        -3, "%NCannot write %d elements. The data area is not that big.") // ERROR
+MSG(VYR_M_NCDF_READ_TOOMUCH,                   -4, "%NRequested read is larger than data in dimension %d. Reducing COUNT to %d.") // INFO
+MSG(VYR_M_NCDF_WRITE_TOOMUCH,                  -5, "%NRequested write is too large. You attempted to access %d elements in a %d array.\n") // ERROR
+MSG(VYR_M_NCDF_CONTROL_ABORT_DEFAULT,          -6, "%NAttempt to ABORT the file failed. (NC_ERROR=%d)") // IO_ERROR
+MSG(VYR_M_NCDF_CONTROL_ABORT_BADID,            -7, "%NAttempt to ABORT the file failed, invalid file id (%d).") // IO_ERROR
+MSG(VYR_M_NCDF_CONTROL_ENDEF_BADID,            -8, "%NENDEF failed, invalid file id (%d).") // IO_ERROR
+MSG(VYR_M_NCDF_CONTROL_ENDEF_NFILE,            -9, "%NENDEF failed, maximum number of cdfs exceeded (%d).") // IO_ERROR
+MSG(VYR_M_NCDF_CONTROL_ENDEF_PERM,            -10, "%NENDEF failed, no write permission to the file.") // IO_ERROR
+MSG(VYR_M_NCDF_CONTROL_ENDEF_DEFAULT,         -11, "%NAttempt to take the file out of define mode (ENDEF) failed. (NC_ERROR=%d)") // IO_ERROR
+MSG(VYR_M_NCDF_CONTROL_ENDEF_NOTINDEFINE,     -12, "%NENDEF failed, not in define mode.") // IO_ERROR
+MSG(VYR_M_NCDF_CONTROL_REDEF_BADID,           -13, "%NAttempt to reenter define mode (REDEF) failed, invalid file id (%d).") // IO_ERROR
+MSG(VYR_M_NCDF_CONTROL_REDEF_PERM,            -14, "%NAttempt to reenter define mode (REDEF) failed, no write permission to the file.") // IO_ERROR
+MSG(VYR_M_NCDF_CONTROL_REDEF_NFILE,           -15, "%NAttempt to reenter define mode (REDEF) failed, maximum number of cdfs exceeded (%d).") // IO_ERROR
+MSG(VYR_M_NCDF_CONTROL_REDEF_DEFAULT,         -16, "%NAttempt to reenter define mode (REDEF) failed. (NC_ERROR=%d)") // IO_ERROR
+MSG(VYR_M_NCDF_CONTROL_SYNC_BADID,            -17, "%NAttempt to SYNC the file failed, invalid file id (%d).") // IO_ERROR
+MSG(VYR_M_NCDF_CONTROL_SYNC_INDEFINE,         -18, "%NAttempt to SYNC the file failed, unfinished definition.") // IO_ERROR
+MSG(VYR_M_NCDF_CONTROL_SYNC_DEFAULT,          -19, "%NAttempt to SYNC the file failed. (NC_ERROR=%d)") // IO_ERROR
+MSG(VYR_M_NCDF_CONTROL_FILL_INVAL,            -20, "%NAttempt to set the fill value failed, bad fill value.") // IO_ERROR
+MSG(VYR_M_NCDF_CONTROL_FILL_INDEFINE,         -21, "%NAttempt to set the fill value failed, invalid file id (%d).") // IO_ERROR
+MSG(VYR_M_NCDF_CONTROL_FILL_PERM,             -22, "%NAttempt to set the fill value failed, the file is not writable.") // IO_ERROR
+MSG(VYR_M_NCDF_CONTROL_FILL_DEFAULT,          -23, "%NAttempt to set the fill value failed. (NC_ERROR=%d).") // IO_ERROR
+MSG(VYR_M_NCDF_CREATE_NFILE,                  -24, "%NMaximum number of open CDFs exceeded (%d).") // IO_ERROR
+MSG(VYR_M_NCDF_CREATE_DEFAULT,                -25, "%NUnable to create the file, %s. (NC_ERROR=%d)") // IO_ERROR
+MSG(VYR_M_NCDF_DIMINQ_BADDIM,                 -26, "%NNo Dimension with id = %d found.") // IO_ERROR
+MSG(VYR_M_NCDF_DIMINQ_BADID,                  -27, "%N%d is not a valid cdfid.") // IO_ERROR
+MSG(VYR_M_NCDF_DIMINQ_DEFAULT,                -28, "%NDimension inquiry failed. Bad file (%d) or dimension id (%d) ? (NC_ERROR=%d)") // IO_ERROR
+MSG(VYR_M_NCDF_DIMRE_DEFAULT,                 -29, "%NDimension rename failed. (NC_ERROR=%d)") // IO_ERROR
+MSG(VYR_M_NCDF_DIMRE_NOTINDEFINE,             -30, "%NDimension rename failed, not in define mode.") // IO_ERROR
+MSG(VYR_M_NCDF_DIMRE_MAXNAME,                 -31, "%NDimension rename failed, \"%s\" exceeds the maximum string length (%d)") // IO_ERROR
+MSG(VYR_M_NCDF_DIMRE_NAMEINUSE,               -32, "%NDimension rename failed, name \"%s\" in use by another dimension.") // IO_ERROR
+MSG(VYR_M_NCDF_DIMRE_PERM,                    -33, "%NDimension rename failed, file was opened read-only..") // IO_ERROR
+MSG(VYR_M_NCDF_DIMRE_BADID,                   -34, "%NDimension rename failed, %d is not a valid cdfid.") // IO_ERROR
+MSG(VYR_M_NCDF_DIMRE_BADDIM,                  -35, "%NDimension rename failed, no dimension with id %d found.") // IO_ERROR
+MSG(VYR_M_NCDF_OPFAILED,                      -36, "%NOperation Failed.") // IO_ERROR
+MSG(VYR_M_NCDF_OPFAILEDID,                    -37, "%NOperation Failed, invalid file id.") // IO_ERROR
+MSG(VYR_M_NCDF_PUTGET_BADID,                  -38, "%N%d is not a valid cdfid.") // IO_ERROR
+MSG(VYR_M_NCDF_PUTGET_DEFAULT,                -39, "%NOperation Failed, bad file (%d) or variable (%d) id ? (NC_ERROR=%d)") // IO_ERROR
+MSG(VYR_M_NCDF_PUTGET_INDEFINE,               -40, "%NCannot access data in DEFINE mode.") // IO_ERROR
+MSG(VYR_M_NCDF_PUTGET_INVAL,                  -41, "%NNon-positive stride not allowed.") // IO_ERROR
+MSG(VYR_M_NCDF_PUTGET_GLOBAL,                 -42, "%NInvalid use of GLOBAL variable.") // IO_ERROR
+MSG(VYR_M_NCDF_PUTGET_NOTVAR,                 -43, "%NNo variables defined, or invalid variable id.") // IO_ERROR
+MSG(VYR_M_NCDF_PUTGET_PERM,                   -44, "%NWrite permission not enabled.") // IO_ERROR
+MSG(VYR_M_NCDF_VARINQ_BADID,                  -45, "%NVariable Inquiry failed, %d is not a valid cdfid.") // IO_ERROR
+MSG(VYR_M_NCDF_VARINQ_GLOBAL,                 -46, "%NVariable Inquiry failed, invalid use of GLOBAL variable.") // IO_ERROR
+MSG(VYR_M_NCDF_VARINQ_NOTVAR,                 -47, "%NVariable Inquiry failed, %d is not a valid variable id.") // IO_ERROR
+MSG(VYR_M_NCDF_VARINQ_DEFAULT,                -48, "%NVariable Inquiry failed. (NC_ERROR=%d)") // IO_ERROR
+MSG(VYR_M_NCDF_ATTPUT_NOTUSABLE,              -49, "%N%s is not of a type useable as a NetCDF attribute.") // ERROR
+MSG(VYR_M_NCDF_ATTR_DEFAULT,                  -50, "%NAttribute %s failed. (NC_ERROR=%d)") // INFO
+MSG(VYR_M_NCDF_ATTR_BADTYPE,                  -51, "%NAttribute %s failed, unknown type.") // INFO
+MSG(VYR_M_NCDF_ATTR_MAXNAME,                  -52, "%NAttribute %s failed, exceeds the maxmimum string length (%d).") // INFO
+MSG(VYR_M_NCDF_ATTR_MAXATTS,                  -53, "%NAttribute %s failed, maximum number of attributes exceeded (%d).") // INFO
+MSG(VYR_M_NCDF_ATTR_NOTINDEFINE,              -54, "%NAttribute %s failed, not in define mode.") // INFO
+MSG(VYR_M_NCDF_ATTR_GLOBAL,                   -55, "%NAttribute %s failed, action prohibited on NC_GLOBAL varid (%d).") // INFO
+MSG(VYR_M_NCDF_ATTR_PERM,                     -56, "%NAttribute %s failed, file opened as read-only.") // INFO
+MSG(VYR_M_NCDF_ATTR_INVAL,                    -57, "%NAttribute %s failed, %d is not a valid variable id.") // INFO
+MSG(VYR_M_NCDF_ATTR_NAMEINUSE,                -58, "%NAttribute %s failed, name \"%s\" already in use.") // INFO
+MSG(VYR_M_NCDF_ATTR_NOTATT,                   -59, "%NAttribute %s failed, name \"%s\" not found.") // INFO
+MSG(VYR_M_NCDF_ATTR_BADID,                    -60, "%NAttribute %s failed, %d is not a valid cdfid.") // INFO
+MSG(VYR_M_NCDF_DIMID_DEFAULT,                 -61, "%NDimension \"%s\" not found. Bad file id ? (NC_ERROR=%d)") // INFO
+MSG(VYR_M_NCDF_DIMID_BADDIM,                  -62, "%NDimension \"%s\" not found.") // INFO
+MSG(VYR_M_NCDF_DIMID_BADID,                   -63, "%NDimension \"%s\" not found, %d is not a valid cdfid.") // INFO
+MSG(VYR_M_NCDF_DIMDEF_DEFAULT,                -64, "%NUnable to create dimension. (NC_ERROR=%d)") // INFO
+MSG(VYR_M_NCDF_DIMDEF_UNLIMIT,                -65, "%NUnable to create dimension, NC_UNLIMITED dimension already in use.") // INFO
+MSG(VYR_M_NCDF_DIMDEF_NAMEINUSE,              -66, "%NUnable to create dimension, name in use by another dimension (%s).") // INFO
+MSG(VYR_M_NCDF_DIMDEF_MAXDIMS,                -67, "%NUnable to create dimension, maximum number of dimensions exceeded (%d).") // INFO
+MSG(VYR_M_NCDF_DIMDEF_BADID,                  -68, "%NUnable to create dimension, %d is not a valid cdfid.") // INFO
+MSG(VYR_M_NCDF_DIMDEF_INVAL,                  -69, "%NUnable to create dimension, invalid size (%d).") // INFO
+MSG(VYR_M_NCDF_VARDEF_DEFAULT,                -70, "%NUnable to define variable. (NC_ERROR=%d)") // INFO
+MSG(VYR_M_NCDF_VARDEF_NAMEINUSE,              -71, "%NUnable to define variable, name in use by another variable (%s).") // INFO
+MSG(VYR_M_NCDF_VARDEF_MAXVARS,                -72, "%NUnable to define variable, maximum number of variables exceeded (%d).") // INFO
+MSG(VYR_M_NCDF_VARDEF_INVAL,                  -73, "%NUnable to define variable, invalid number of dimensions (%d).") // INFO
+MSG(VYR_M_NCDF_VARDEF_BADID,                  -74, "%NUnable to define variable, %d is not a valid cdfid.") // INFO
+MSG(VYR_M_NCDF_VARDEF_BADDIM,                 -75, "%NUnable to define variable, bad dimension id .") // INFO
+MSG(VYR_M_NCDF_VARDEF_NOTINDEFINE,            -76, "%NUnable to define variable, not in define mode.") // INFO
+MSG(VYR_M_NCDF_VARDEF_MAXNAME,                -77, "%NUnable to define variable,  \"%s\" exceeds the maximum string length of %d.") // INFO
+MSG(VYR_M_NCDF_VARID_NOTVAR,                  -78, "%NVariable not found  \"%s\".") // INFO
+MSG(VYR_M_NCDF_VARID_DEFAULT,                 -79, "%NVariable not found  \"%s\". (NC_ERROR=%d)") // INFO
+MSG(VYR_M_NCDF_VARRE_DEFAULT,                 -80, "%NVariable rename failed. (NC_ERROR=%d)") // INFO
+MSG(VYR_M_NCDF_VARRE_MAXNAME,                 -81, "%NVariable rename failed, \"%s\" exceeds the maximum string length (%d)") // INFO
+MSG(VYR_M_NCDF_VARRE_NOTINDEFINE,             -82, "%NVariable rename failed, not in define mode.") // INFO
+MSG(VYR_M_NCDF_VARRE_PERM,                    -83, "%NVariable rename failed, file was opened read-only..") // INFO
+MSG(VYR_M_NCDF_VARRE_NAMEINUSE,               -84, "%NVariable rename failed, name \"%s\" in use by another variable.") // INFO
+MSG(VYR_M_NCDF_VARRE_NOTVAR,                  -85, "%NVariable rename failed, %d is not a valid variable id.") // INFO
+MSG(VYR_M_NCDF_VARRE_BADID,                   -86, "%NVariable rename failed, %d is not a valid cdfid.") // INFO
+MSG(VYR_M_NCDF_VARRE_GLOBAL,                  -87, "%NVariable rename failed, action prohibited on NC_GLOBAL varid(%d).") // INFO
+MSG(VYR_M_NCDF_GDIMID_DEFAULT,                -88, "%NDimension \"%s\" not found. (NC_ERROR=%d)") // INFO
+MSG(VYR_M_NCDF_GVARID_DEFAULT,                -89, "%NVariable \"%s\" not found. Bad file id ? (NC_ERROR=%d)") // INFO
+MSG(VYR_M_NCDF_GVARID_NOTVAR,                 -90, "%NVariable \"%s\" not found.") // INFO
+MSG(VYR_M_NCDF_GVARID_BADID,                  -91, "%NVariable \"%s\" not found, %d is not a valid cdfid.") // INFO
+MSG(VYR_M_NCDF_OPEN_DEFAULT,                  -92, "%NUnable to open the file \"%s\". (NC_ERROR=%d)") // IO_ERROR
+MSG(VYR_M_NCDF_OPEN_NFILE,                    -93, "%NUnable to open the file \"%s\", maximum number of open cdfs exceeded (%d).") // IO_ERROR
+MSG(VYR_M_NCDF_MUST_SPECIFY_VARID_OR_GLOBAL,  -94, "%NMust specify varid (or use /GLOBAL flag).") // ERROR
+MSG(VYR_M_NCDF_NONEG_COUNT,                   -95, "COUNT array cannot have negative elements (%s).") // ERROR
+MSG(VYR_M_NCDF_NONEG_OFFSET,                  -96, "OFFSET array cannot have negative elements (%s).") // ERROR
+MSG(VYR_M_NCDF_NONEG_STRIDE,                  -97, "STRIDE array cannot have negative elements (%s).") // ERROR
+MSG(VYR_M_NCDF_INSUFFICIENT_COUNT,            -98, "Insufficient number of indices in COUNT array (%s).") // ERROR
+MSG(VYR_M_NCDF_INSUFFICIENT_OFFSET,           -99, "Insufficient number of indices in OFFSET array (%s).") // ERROR
+MSG(VYR_M_NCDF_INSUFFICIENT_STRIDE,          -100, "Insufficient number of indices in STRIDE array (%s).") // ERROR
+MSG(VYR_M_NCDF_TOOMANY_TYPES,                -101, "Too many data types specified.") // ERROR
+MSG(VYR_M_NCDF_BAD_NUM_OF_ARGS,              -102, "Incorrect number of arguments.") // ERROR
+MSG(VYR_M_NCDF_NO_DIM_SPECIFIED,             -103, "No dimension size specified.") // ERROR
+MSG(VYR_M_NCDF_DIM_SPECIFIED_NO_SIZE,        -104, "Dimension cannot have a specific size and UNLIMITED size.") // ERROR
+MSG(VYR_M_NCDF_ONLY_ONE_CONTROL,             -105, "Only one control may be selected per call.") // ERROR
+MSG(VYR_M_NCDF_DIM_MISMATCH,                 -106, "%NValue array has incorrect dimensionality. (%d v. %d)") // ERROR
+// clang-format on

@@ -17,8 +17,14 @@ namespace vyr::interp {
 // Set by the handler, cleared when the interrupt is raised.
 extern volatile std::sig_atomic_t interrupt_pending;
 
-// Installs the handler, unless SIGINT is ignored (a background job keeps
-// ignoring it). keep_session: an interrupt returns to a prompt; otherwise a
+// Set for good by SIGTERM, which also sets interrupt_pending: the program or
+// the session ends as after Ctrl-C, wherever it is (at a prompt too), and vyr
+// then dies of SIGTERM. A second SIGTERM before the first is seen ends vyr
+// at once.
+extern volatile std::sig_atomic_t terminate_pending;
+
+// Installs the handlers of SIGINT and SIGTERM, each unless it is ignored (a
+// background job keeps ignoring SIGINT). keep_session: an interrupt returns to a prompt; otherwise a
 // second Ctrl-C before the first is seen ends vyr at once, for a program
 // held up in a long library call.
 void catch_interrupts(bool keep_session);
@@ -33,9 +39,10 @@ inline void poll_interrupt() {
 bool is_interrupt(const rt::Error &e);
 
 // Ends vyr as an interrupted program should: main returns the status given
-// back (130), the normal exit runs (buffered output written, files that the
-// libraries close at exit closed), and then vyr dies of SIGINT, so that a
-// shell script running it stops as well.
+// back (130, or 143 after SIGTERM), the normal exit runs (buffered output
+// written, the datasets and files that the module and the libraries close at
+// exit closed), and then vyr dies of SIGINT (SIGTERM), so that a shell script
+// running it stops as well.
 int end_interrupted();
 
 } // namespace vyr::interp

@@ -6,8 +6,10 @@
 //
 // The module vyr_netcdf.so is always loaded first (found through
 // VYR_MODULE_PATH, beside the executable, or in the installed tree's module
-// folder), then each --module in order. Ctrl-C abandons the entry at the prompt of a
-// terminal; anywhere else it ends vyr with status 130 (interrupt.h).
+// folder), then each --module in order. Ctrl-C abandons the entry at the
+// prompt of a terminal; anywhere else it ends vyr with status 130, and
+// SIGTERM ends it with 143 everywhere, each after a normal exit
+// (interrupt.h).
 #include <unistd.h>
 
 #include <cerrno>
@@ -50,7 +52,7 @@ const char *const help =
     "of the vyr executable, else from " VYR_MODULE_RELDIR " beside that folder.\n"
     "Exit status: 0 when the program ran to its end or called EXIT, 1 when an error\n"
     "stopped it, 2 for a usage or module load failure, N for EXIT, N, 130 when\n"
-    "Ctrl-C stopped it.\n";
+    "Ctrl-C stopped it, 143 when SIGTERM did. Datasets left open are closed at exit.\n";
 
 int usage_error(const std::string &what) {
     std::fprintf(stderr, "%% %s\n%% Try 'vyr --help'.\n", what.c_str());
@@ -153,5 +155,6 @@ int main(int argc, char **argv) {
     interp.set_args(std::move(args));
     if (!have_text && !have_file) return vyr::interp::run_prompt(interp);
     int status = have_text ? interp.run_program(text, "-e") : interp.run_program(source, file);
-    return interp.interrupted() ? vyr::interp::end_interrupted() : status;
+    bool stopped = interp.interrupted() || vyr::interp::terminate_pending;
+    return stopped ? vyr::interp::end_interrupted() : status;
 }

@@ -39,13 +39,14 @@ public:
     enum class Read { Line, Interrupted, End };
 
     Read next(const char *prompt, std::string &line) {
-        if (!tty_) return std::getline(std::cin, line) ? Read::Line : Read::End;
+        // A SIGTERM breaks off the read (interrupt.h): that is an end too.
+        if (!tty_) return std::getline(std::cin, line) && !terminate_pending ? Read::Line : Read::End;
         std::fflush(stdout);
         char *l = readline(prompt);
         if (!l) {
             // libedit's own SIGINT handler puts the terminal back, passes the
             // signal on to ours and gives up the line, as at the end of input.
-            if (!interrupt_pending) return Read::End;
+            if (!interrupt_pending || terminate_pending) return Read::End;
             interrupt_pending = 0;
             std::fputc('\n', stdout);
             return Read::Interrupted;
@@ -80,13 +81,14 @@ int run_prompt(Interpreter &in) {
         if (r == Interpreter::Entry::NeedMore) continue;
         entry.clear();
         if (r == Interpreter::Entry::Exit) return status;
-        if (r == Interpreter::Entry::Interrupted && !src.tty()) return end_interrupted();
+        if (r == Interpreter::Entry::Interrupted && (!src.tty() || terminate_pending))
+            return end_interrupted();
         // A Ctrl-C that came while nothing looked (a long built-in ran to its
         // end) goes with its entry rather than stopping the next one.
         if (src.tty()) interrupt_pending = 0;
     }
-    // A Ctrl-C that came while a pipe was silent.
-    if (!src.tty() && interrupt_pending) return end_interrupted();
+    // A Ctrl-C that came while a pipe was silent, or a SIGTERM anywhere.
+    if ((!src.tty() && interrupt_pending) || terminate_pending) return end_interrupted();
     // The input ended inside an entry: report what it lacks.
     if (!entry.empty() && in.run_entry(entry, true, &status) == Interpreter::Entry::Exit) return status;
     if (src.tty()) std::fputc('\n', stdout);

@@ -8,6 +8,7 @@
 // The id is validated only for the controls that reach a dataset, and before
 // the controls are counted. A failed action is reported while verbose and
 // passed over in silence while quiet.
+#include "dataset_table.h"
 #include "ncdf.h"
 #include "routines.h"
 
@@ -76,6 +77,10 @@ const dataset_action dataset_actions[] = {
 };
 // clang-format on
 
+void forget(int cdfid) {
+    if (ncdf_dataset *d = ncdf_table_find(cdfid)) ncdf_table_remove(d);
+}
+
 // A failed action ends the call while verbose; while quiet it is ignored.
 void check(int result, const ncdf_cause *causes, int cdfid) {
     if (result != -1 || !ncdf_verbose()) return;
@@ -88,7 +93,14 @@ void check(int result, const ncdf_cause *causes, int cdfid) {
 // before.
 void set_fill(int cdfid, int mode) {
     ncerr = 0;
-    status = ncsetfill(cdfid, mode);
+    const ncdf_dataset *d = ncdf_table_find(cdfid);
+    if (d && d->dead) {
+        // Not for the library: it would crash on the id of a failed close.
+        ncerr = NC_EBADID;
+        status = -1;
+    } else {
+        status = ncsetfill(cdfid, mode);
+    }
     check(status, fill_causes, cdfid);
     if (kw_oldfill && status != -1) {
         VYR_ALLTYPES was{};
@@ -101,7 +113,10 @@ void perform(int cdfid) {
     for (const dataset_action &a : dataset_actions) {
         if (!*a.set) continue;
         ncerr = 0;
-        check(a.call(cdfid), a.causes, cdfid);
+        int result = a.call(cdfid);
+        // ABORT ends the dataset whether or not it succeeds.
+        if (a.call == ncabort) forget(cdfid);
+        check(result, a.causes, cdfid);
         return;
     }
     if (has_fill) {

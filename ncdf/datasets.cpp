@@ -9,8 +9,11 @@
 // one of which decides the mode unless the other is set too, a library call
 // and its messages. NCDF_CLOSE and NCDF_INQUIRE report every failure,
 // verbose or not.
+#include <sys/stat.h>
+
 #include <cstddef>
 
+#include "dataset_table.h"
 #include "ncdf.h"
 #include "routines.h"
 
@@ -52,13 +55,28 @@ struct dataset_maker {
     int other_mode;
     int (*call)(const char *path, int mode);
     const ncdf_cause *causes;
+    bool (*writes)(int mode); // whether the dataset is open for writing
 };
+
+bool always(int) { return true; }
+bool opened_writable(int mode) { return (mode & NC_WRITE) != 0; }
+
+// Enters a dataset just made into the table, with the identity of its file.
+void remember(int cdfid, const char *path, bool writable) {
+    ncdf_dataset *d = ncdf_table_add(cdfid, path, writable);
+    struct stat st {};
+    if (stat(path, &st) == 0) {
+        d->known = true;
+        d->device = st.st_dev;
+        d->inode = st.st_ino;
+    }
+}
 
 // clang-format off
 const dataset_maker creator = {create_keywords, &create_clobber, &create_noclobber,
-                               NC_CLOBBER, NC_NOCLOBBER, nccreate, create_causes};
+                               NC_CLOBBER, NC_NOCLOBBER, nccreate, create_causes, always};
 const dataset_maker opener  = {open_keywords,   &open_write,     &open_nowrite,
-                               NC_WRITE,   NC_NOWRITE,   ncopen,   open_causes};
+                               NC_WRITE,   NC_NOWRITE,   ncopen,   open_causes,   opened_writable};
 // clang-format on
 
 VYR_VPTR make_dataset(const dataset_maker &m, int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
@@ -71,12 +89,16 @@ VYR_VPTR make_dataset(const dataset_maker &m, int argc, VYR_VPTR argv[], VYR_KW_
     const char *path = VYR_NCDFStringArg(args[0]);
     ncerr = 0;
     int mode = (*m.deciding && !*m.opposing) ? m.decided_mode : m.other_mode;
+    // Room in the table first: a dataset the library has opened must never
+    // go unrecorded.
+    if (!ncdf_table_reserve()) VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_OPFAILED, VYR_MSG_IO_ERROR);
     int r = m.call(path, mode);
     if (r == -1 && ncdf_verbose()) {
         ncdf_cause_args cause;
         cause.name = path;
         ncdf_report_cause(m.causes, VYR_MSG_IO_ERROR, cause);
     }
+    if (r != -1) remember(r, path, m.writes(mode));
     if (kwfree) VYR_KWFree();
     return ncdf_ok(r, 1);
 }
@@ -112,8 +134,14 @@ VYR_VPTR VYR_ncdf_open(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
 
 void VYR_ncdf_close(int, VYR_VPTR argv[], VYR_KW_ARGS *) {
     int cdfid = get_cdfid(argv[0]);
-    if (ncclose(cdfid) != 0)
+    ncdf_dataset *d = ncdf_table_find(cdfid);
+    if (ncclose(d->root) != 0) {
+        // The library has freed part of its record but keeps the id listed:
+        // any later call with it would crash inside the library.
+        d->dead = true;
         VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_OPFAILED, VYR_MSG_IO_ERROR);
+    }
+    ncdf_table_remove(d);
 }
 
 VYR_VPTR VYR_ncdf_inquire(int, VYR_VPTR argv[], VYR_KW_ARGS *) {

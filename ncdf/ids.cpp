@@ -7,6 +7,7 @@
 //
 //     int cdfid = get_cdfid(argv[0]);
 //     int varid = get_varid(cdfid, argv[1]);   // -1 for a name not found
+#include "dataset_table.h"
 #include "ncdf.h"
 
 int first_call = 0;
@@ -22,12 +23,15 @@ void ncdf_setup_once() {
 
 namespace {
 
-// Whether the library knows id as an open dataset. nc_inq_format fails with
-// NC_EBADID exactly for the ids that name no open dataset, and has no other
-// effect.
+// Whether id names an open dataset: one of the table's that is not dead,
+// and that the library knows. nc_inq_format fails with NC_EBADID exactly for
+// the ids that name no open dataset (a group id of a file that has no such
+// group among them), and has no other effect. A dead id never reaches it.
 bool names_open_dataset(int id) {
+    const ncdf_dataset *d = ncdf_table_find(id);
+    if (!d || d->dead) return false;
     int format = 0;
-    return id >= 0 && nc_inq_format(id, &format) != NC_EBADID;
+    return nc_inq_format(id, &format) != NC_EBADID;
 }
 
 const char *string_text(VYR_VPTR v) { return v->value.str.slen ? v->value.str.s : ""; }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "dataset_table.h"
 #include "module.h"
 #include "ncdf.h"
 #include "unit_support.h"
@@ -333,14 +334,17 @@ protected:
         char tmpl[] = "/tmp/ncdf-ids-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir = tmpl;
+        ASSERT_TRUE(ncdf_table_reserve());
         cdfid = nccreate((dir + "/a.nc").c_str(), NC_CLOBBER);
         ASSERT_GE(cdfid, 0);
+        ncdf_table_add(cdfid, (dir + "/a.nc").c_str(), true);
         ASSERT_EQ(ncdimdef(cdfid, "x", 3), 0);
         int dims[1] = {0};
         ASSERT_EQ(ncvardef(cdfid, "v", NC_FLOAT, 1, dims), 0);
     }
     void TearDown() override {
         ncclose(cdfid);
+        ncdf_table_remove(ncdf_table_find(cdfid));
         std::system(("rm -rf " + dir).c_str());
         Helpers::TearDown();
     }

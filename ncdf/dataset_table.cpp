@@ -1,0 +1,94 @@
+// The table of open datasets (dataset_table.h): a malloc'd array searched
+// from the front, small since a program rarely holds more than a few files.
+//
+// The exit handler is registered after the library's first successful open,
+// so that it runs before the handlers that the library registers at its own
+// set-up (HDF5 ends itself, closing its files, in one): a netCDF-4 file is
+// then still whole when it is closed here.
+#include "dataset_table.h"
+
+#include <netcdf.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+ncdf_dataset *entries = nullptr;
+int used = 0;
+int room = 0;
+bool handler_registered = false;
+
+char empty_path[] = "";
+
+void close_at_exit() { ncdf_table_close_all(); }
+
+} // namespace
+
+bool ncdf_table_reserve() {
+    if (used < room) return true;
+    int more = room ? room * 2 : 8;
+    void *grown = std::realloc(entries, static_cast<size_t>(more) * sizeof *entries);
+    if (!grown) return false;
+    entries = static_cast<ncdf_dataset *>(grown);
+    room = more;
+    return true;
+}
+
+ncdf_dataset *ncdf_table_add(int root, const char *path, bool writable) {
+    if (!handler_registered) {
+        std::atexit(close_at_exit);
+        handler_registered = true;
+    }
+    ncdf_dataset &d = entries[used++];
+    d = ncdf_dataset{};
+    d.root = root;
+    d.writable = writable;
+    char *copy = static_cast<char *>(std::malloc(std::strlen(path) + 1));
+    d.path = copy ? std::strcpy(copy, path) : empty_path;
+    return &d;
+}
+
+ncdf_dataset *ncdf_table_find(int id) {
+    if (id < 0) return nullptr;
+    int root = ncdf_root_of(id);
+    for (int i = 0; i < used; i++)
+        if (entries[i].root == root) return &entries[i];
+    return nullptr;
+}
+
+ncdf_dataset *ncdf_table_writer_of(dev_t device, ino_t inode) {
+    for (int i = 0; i < used; i++) {
+        const ncdf_dataset &d = entries[i];
+        if (!d.dead && d.writable && d.known && d.device == device && d.inode == inode)
+            return &entries[i];
+    }
+    return nullptr;
+}
+
+void ncdf_table_remove(ncdf_dataset *d) {
+    if (d->path != empty_path) std::free(d->path);
+    *d = entries[--used];
+    if (used == 0) {
+        std::free(entries);
+        entries = nullptr;
+        room = 0;
+    }
+}
+
+void ncdf_table_close_all() {
+    // From the back: removing an entry moves the last one into its place.
+    for (int i = used - 1; i >= 0; i--) {
+        ncdf_dataset *d = &entries[i];
+        if (d->dead) continue; // the library cannot take this id any more
+        int r = nc_close(d->root);
+        if (r != NC_NOERR) {
+            std::fprintf(stderr, "%% NCDF: %s (cdfid %d) could not be closed at exit: %s (NC_ERROR=%d)\n",
+                         d->path, d->root, nc_strerror(r), r);
+            d->dead = true;
+            continue;
+        }
+        ncdf_table_remove(d);
+    }
+}

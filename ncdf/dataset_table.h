@@ -1,0 +1,60 @@
+// Internal to the module: the table of the datasets that this process has
+// open through NCDF_CREATE and NCDF_OPEN (dataset_table.cpp).
+//
+// An entry is keyed by the id of the file, its root group, as the library
+// issued it; any id the library issues inside that file (a netCDF-4 group)
+// finds the same entry. The table lets the module answer for ids that the
+// library can no longer be trusted with (a failed close), tell a second
+// writer of one file, and close every dataset still open at exit.
+//
+//     if (!ncdf_table_reserve()) ...;          // before the library opens it
+//     int id = ncopen(path, NC_WRITE);
+//     if (id != -1) ncdf_table_add(id, path, true);
+//     ncdf_dataset *d = ncdf_table_find(id);   // null: not one of ours
+//     ncdf_table_remove(d);                    // after a successful close
+//
+// The entries are plain data and the table is allocated with malloc, so
+// nothing here has a destructor and the table survives into the exit
+// handlers of the process.
+#pragma once
+
+#include <sys/types.h>
+
+struct ncdf_dataset {
+    int root;       // the file's id, as NCDF_CREATE or NCDF_OPEN returned it
+    bool writable;  // opened with /WRITE, or created
+    bool dead;      // its close failed: the library holds a half-freed
+                    // record under this id, which no call may touch again
+    bool known;     // whether device and inode were read
+    dev_t device;   // the file's identity, for the second writable open
+    ino_t inode;
+    char *path;     // as the caller gave it; "" when it could not be kept
+};
+
+// The file's root id for any id the library issues inside it: the library
+// numbers a file's groups in the low 16 bits of the file's own id.
+inline int ncdf_root_of(int id) { return id & ~0xffff; }
+
+// Makes room for one more entry, so that ncdf_table_add cannot fail once
+// the library has opened the file. False when there is no memory.
+bool ncdf_table_reserve();
+
+// Registers a dataset the library has just opened or created, after a
+// successful ncdf_table_reserve. Registers the exit handler on first use.
+ncdf_dataset *ncdf_table_add(int root, const char *path, bool writable);
+
+// The entry of the file that id names (its root or a group inside it), dead
+// ones included; null when no dataset of ours has it.
+ncdf_dataset *ncdf_table_find(int id);
+
+// The live entry open for writing on the file with this identity; null
+// when there is none.
+ncdf_dataset *ncdf_table_writer_of(dev_t device, ino_t inode);
+
+// Drops an entry once the library has closed its dataset. Invalidates every
+// pointer into the table.
+void ncdf_table_remove(ncdf_dataset *d);
+
+// Closes every live dataset of the table, reporting a failed close on
+// standard error; the exit handler. Exposed for tests.
+void ncdf_table_close_all();

@@ -71,11 +71,10 @@ void ncdf_inquire_var(int cdfid, int varid, ncdf_var *var) {
         error_varinq(cdfid, varid);
 }
 
-VYR_VPTR take_keyword(ncdf_keyword which, VYR_VPTR value, long *vec, int rank, bool keep) {
-    if (!value) return nullptr;
-    VYR_VPTR longform = nullptr;
+void take_keyword(ncdf_keyword which, VYR_VPTR value, long *vec, int rank) {
+    if (!value) return;
     int n = 0;
-    if (!keep && !(value->flags & VYR_V_ARR)) {
+    if (!(value->flags & VYR_V_ARR)) {
         // A scalar is the one-element vector revdims would make of it, taken
         // without making it: OFFSET=i in a loop of NCDF_VARGET1 calls then
         // allocates nothing. The conversion is the one revdims applies.
@@ -84,18 +83,15 @@ VYR_VPTR take_keyword(ncdf_keyword which, VYR_VPTR value, long *vec, int rank, b
         if (c != value) VYR_Deltmp(c);
         n = 1;
     } else {
+        VYR_VPTR longform = nullptr;
         revdims(value, &longform, &n, vec);
-    }
-    if (!keep && longform) {
         if (longform != value) VYR_Deltmp(longform);
-        longform = nullptr;
     }
     const keyword_checks &c = checks[which];
     if (n < rank) VYR_MessageFromBlock(vyr_netcdf_msg_block, c.too_few, VYR_MSG_ERROR, VYR_VarName(value));
     for (int i = 0; i < rank; i++)
         if (vec[i] < 0)
             VYR_MessageFromBlock(vyr_netcdf_msg_block, c.negative, VYR_MSG_ERROR, VYR_VarName(value));
-    return longform;
 }
 
 long dimension_length(int cdfid, int dimid) {
@@ -132,7 +128,7 @@ void derive_read_counts(int cdfid, int varid, const ncdf_var &var) {
     }
 }
 
-void reduce_read_counts(int cdfid, int varid, const ncdf_var &var, VYR_VPTR hostcount) {
+void reduce_read_counts(int cdfid, int varid, const ncdf_var &var, VYR_VPTR count) {
     const int r = var.rank;
     for (int i = 0; i < r; i++)
         if (count_v[i] == 0) refuse_empty_read(cdfid, varid, NC_EINVAL);
@@ -149,10 +145,11 @@ void reduce_read_counts(int cdfid, int varid, const ncdf_var &var, VYR_VPTR host
                              message_int(reach));
     }
 
-    // The caller's LONG COUNT is left holding the counts used, in host
-    // order. A constant of the program is never written to.
-    if (hostcount->flags & VYR_V_CONST) return;
-    auto *elts = reinterpret_cast<int32_t *>(hostcount->value.arr->data);
+    // A LONG array of the caller's is left holding the counts used, in host
+    // order; COUNT of another form is converted to a copy, which would be
+    // written to in vain. A constant of the program is never written to.
+    if (!(count->flags & VYR_V_ARR) || count->type != VYR_TYP_LONG || (count->flags & VYR_V_CONST)) return;
+    auto *elts = reinterpret_cast<int32_t *>(count->value.arr->data);
     for (int j = 0; j < r; j++) elts[j] = static_cast<int32_t>(count_v[r - 1 - j]);
 }
 

@@ -45,10 +45,9 @@ enum ncdf_keyword { KEY_COUNT, KEY_OFFSET, KEY_STRIDE };
 
 // Takes a keyword's value into its working vector: reversed into netCDF
 // order, the caller's last `rank` elements used, each checked for being
-// non-negative. Nothing happens when value is null. Returns the value's LONG
-// form when keep is set (the caller releases it when it is a temporary);
-// otherwise releases it and returns null.
-VYR_VPTR take_keyword(ncdf_keyword which, VYR_VPTR value, long *vec, int rank, bool keep = false);
+// non-negative. Nothing happens when value is null. Any converted copy of
+// value is freed before the call returns; value itself is not changed.
+void take_keyword(ncdf_keyword which, VYR_VPTR value, long *vec, int rank);
 
 // The dimension's current length (for the record dimension, the records
 // now in the file); ends the call through error_diminq when it fails.
@@ -71,8 +70,8 @@ void derive_read_counts(int cdfid, int varid, const ncdf_var &var);
 // The counts of a read with COUNT: a COUNT of 0 ends the call; a count that
 // reaches past a dimension's end is reduced to what is there, with an
 // informational message per dimension. The counts used are then written back,
-// in host order, into hostcount (the LONG form of COUNT).
-void reduce_read_counts(int cdfid, int varid, const ncdf_var &var, VYR_VPTR hostcount);
+// in host order, into count (the caller's COUNT) when it is a LONG array.
+void reduce_read_counts(int cdfid, int varid, const ncdf_var &var, VYR_VPTR count);
 
 // Ends a strided write whose last index lies past a dimension's current
 // length; on an unlimited dimension it may reach the length itself (one new

@@ -44,6 +44,64 @@ bool fits_in_place(VYR_VPTR out, int type, int rank) {
     return true;
 }
 
+// The counts of a read of rank > 0, into count_v, after OFFSET and STRIDE:
+// COUNT reduced to what the file holds (and left holding the counts used),
+// or, without COUNT, all that the offset and stride reach.
+void work_out_read_counts(int cdfid, int varid, const ncdf_var &var) {
+    take_keyword(KEY_COUNT, keycount_v, count_v, var.rank);
+    refuse_zero_stride(var.rank);
+    if (keycount_v)
+        reduce_read_counts(cdfid, varid, var, keycount_v);
+    else
+        derive_read_counts(cdfid, varid, var);
+}
+
+// Where a read lands. The output's own array is refilled in place
+// (REFILLED), or a new value is made that becomes the output's value once
+// the read succeeds (MADE, handed over by settle).
+enum destination_kind { REFILLED, MADE };
+
+struct destination {
+    destination_kind kind;
+    void *data;       // where the library writes the elements
+    VYR_VPTR made;    // the new value, for MADE
+};
+
+// The destination of a read of type and the counts in count_v into out.
+destination make_or_reuse(VYR_VPTR out, int type, int rank) {
+    if (fits_in_place(out, type, rank)) return {REFILLED, out->value.arr->data, nullptr};
+
+    // The dimensions are taken before out is touched: out may be the very
+    // value handed over as COUNT, and replacing out frees it.
+    VYR_MEMINT dims[VYR_MAX_ARRAY_DIM];
+    bool all_ones = true;
+    for (int k = 0; k < rank; k++) {
+        dims[k] = count_v[rank - 1 - k];
+        all_ones = all_ones && dims[k] == 1;
+    }
+
+    // The old value goes first, so that it and the new array never occupy
+    // memory together.
+    VYR_ALLTYPES minus_one{};
+    minus_one.l = -1;
+    VYR_StoreScalar(out, VYR_TYP_LONG, &minus_one);
+
+    destination d{MADE, nullptr, nullptr};
+    if (all_ones) { // a single element is a scalar
+        d.made = VYR_Gettmp();
+        d.made->type = static_cast<uint8_t>(type);
+        d.data = &d.made->value;
+    } else {
+        d.data = VYR_MakeTempArray(type, rank, dims, VYR_ARR_INI_NOP, &d.made);
+    }
+    return d;
+}
+
+// After a successful read: a made value becomes out's value.
+void settle(const destination &d, VYR_VPTR out) {
+    if (d.kind == MADE) VYR_VarCopy(d.made, out);
+}
+
 } // namespace
 
 void VYR_ncdf_varget(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
@@ -70,54 +128,17 @@ void VYR_ncdf_varget(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
         return;
     }
 
-    // The LONG form of COUNT, when given: the caller's own value if it
-    // already is a LONG array.
-    VYR_VPTR hostcount = take_keyword(KEY_COUNT, keycount_v, count_v, r, true);
-    refuse_zero_stride(r);
-    if (hostcount)
-        reduce_read_counts(cdfid, varid, var, hostcount);
-    else
-        derive_read_counts(cdfid, varid, var);
-    const int type = result_type(var, varid);
-
-    // The result's dimensions are taken now: out may be the very value
-    // handed over as COUNT, and replacing out below frees it.
-    VYR_MEMINT dims[VYR_MAX_ARRAY_DIM];
-    bool all_ones = true;
-    for (int k = 0; k < r; k++) {
-        dims[k] = count_v[r - 1 - k];
-        all_ones = all_ones && dims[k] == 1;
-    }
-
-    void *data;
-    VYR_VPTR result = nullptr;
-    if (fits_in_place(out, type, r)) {
-        data = out->value.arr->data;
-    } else {
-        // The old value goes first, so that it and the new array never
-        // occupy memory together.
-        VYR_ALLTYPES minus_one{};
-        minus_one.l = -1;
-        VYR_StoreScalar(out, VYR_TYP_LONG, &minus_one);
-        if (all_ones) {
-            result = VYR_Gettmp();
-            result->type = static_cast<uint8_t>(type);
-            data = &result->value;
-        } else {
-            data = VYR_MakeTempArray(type, r, dims, VYR_ARR_INI_NOP, &result);
-        }
-    }
+    work_out_read_counts(cdfid, varid, var);
+    destination dest = make_or_reuse(out, result_type(var, varid), r);
 
     ncerr = 0;
-    int got = keystride_v ? ncvargetg(cdfid, varid, start_v, count_v, stride_v, nullptr, data)
-                          : ncvarget(cdfid, varid, start_v, count_v, data);
+    int got = keystride_v ? ncvargetg(cdfid, varid, start_v, count_v, stride_v, nullptr, dest.data)
+                          : ncvarget(cdfid, varid, start_v, count_v, dest.data);
     if (got == -1) error_putget(cdfid, varid);
 
-    if (result) VYR_VarCopy(result, out);
-    if (hostcount && hostcount != keycount_v) VYR_Deltmp(hostcount);
+    settle(dest, out);
     if (kwfree) VYR_KWFree();
 }
-
 void VYR_ncdf_varget1(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
     VYR_VPTR args[3];
     int kwfree = 0;

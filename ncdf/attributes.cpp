@@ -1,5 +1,6 @@
-// The argument rules that the attribute routines share: the GLOBAL forms
-// and the owner of an attribute (see attributes.h).
+// The argument rules that the attribute routines share: the GLOBAL forms,
+// the owner of an attribute and the positions of the arguments (see
+// attributes.h).
 #include "attributes.h"
 
 void att_require_count(int argc, int want) {
@@ -15,6 +16,28 @@ att_owner att_owner_of(int cdfid, int global, VYR_VPTR var) {
     return {varid, not_found != 0};
 }
 
-void att_report(int cdfid, int varid, const char *operation, const char *name, const char *name2) {
-    if (ncdf_verbose()) error_attribute(cdfid, varid, operation, name, name2);
+void att_take_keywords(att_call &c, const VYR_KW_PAR *table, int mask, int argc, VYR_VPTR argv[],
+                       VYR_KW_ARGS *argk) {
+    c.free_kw = 0;
+    c.n = VYR_KWProcessByAddr(argc, argv, argk, table, c.args, mask, &c.free_kw);
+    c.name = "";
+    c.operand = nullptr;
+}
+
+void att_resolve(att_call &c, int want) {
+    ncerr = 0;
+    c.cdfid = get_cdfid(c.args[0]);
+    att_require_count(c.n, want);
+    c.owner = att_owner_of(c.cdfid, is_global, c.args[1]);
+    c.name = VYR_NCDFStringArg(c.args[2 - is_global]);
+    c.operand = want == 4 ? c.args[3 - is_global] : nullptr;
+}
+
+void att_start(att_call &c, int mask, int want, int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
+    att_take_keywords(c, nc_type_keywords, mask, argc, argv, argk);
+    att_resolve(c, want);
+}
+
+void att_report(const att_call &c, const char *operation, const char *name2) {
+    if (ncdf_verbose()) error_attribute(c.cdfid, c.owner.varid, operation, c.name, name2 ? name2 : c.name);
 }

@@ -1,10 +1,11 @@
 // Internal to the module: what the seven attribute routines share (the
 // files ncdf/attributes*.cpp): the keyword masks of nc_type_keywords, the
-// count rule of the GLOBAL forms, and the resolution of an attribute's owner.
+// count rule of the GLOBAL forms, and the arguments of a call resolved once
+// into an att_call, wherever /GLOBAL put them.
 //
-//     att_require_count(n, 4);                               // varid or /GLOBAL
-//     att_owner owner = att_owner_of(cdfid, is_global, args[1]);
-//     if (!owner.unresolved) ncattdel(cdfid, owner.varid, name);
+//     att_call c{};
+//     att_start(c, ATT_KW_GLOBAL, 4, argc, argv, argk);   // NCDF_ATTGET, id, varid, name, out
+//     if (!c.owner.unresolved) ncattget(c.cdfid, c.owner.varid, c.name, data);
 #pragma once
 
 #include "ncdf.h"
@@ -39,6 +40,39 @@ struct att_owner {
 // null), else the variable that var gives by id or name.
 att_owner att_owner_of(int cdfid, int global, VYR_VPTR var);
 
-// Reports a failed library operation of an attribute routine, while
-// verbose only, through error_attribute.
-void att_report(int cdfid, int varid, const char *operation, const char *name, const char *name2);
+// An attribute routine's arguments. /GLOBAL stands in for the varid, so
+// that the positions after it move up by one:
+//
+//     NCDF_ATTPUT, id, varid, name, value      args[1] the varid
+//     NCDF_ATTPUT, id, name, value, /GLOBAL    args[1] the name
+//
+// att_resolve works the positions out once; the routine reads the owner,
+// the name and the operand from here and never from args.
+struct att_call {
+    VYR_VPTR args[5];       // the positional arguments as given (NCDF_ATTCOPY has five)
+    int n;                  // how many were given
+    int free_kw;            // whether VYR_KWFree is due at the end
+    int cdfid;              // the dataset
+    att_owner owner;        // the variable, or NC_GLOBAL
+    const char *name;       // the attribute's name ("" when it is chosen by number)
+    VYR_VPTR operand;       // the argument after the name: the value, the output
+                            // or the new name; null when the routine has none
+};
+
+// Processes the call's keywords (table, enabled by mask) into c.args and c.n.
+void att_take_keywords(att_call &c, const VYR_KW_PAR *table, int mask, int argc, VYR_VPTR argv[],
+                       VYR_KW_ARGS *argk);
+
+// The common start of the routines whose varid form has want positional
+// arguments (the dataset, the varid, the name and, when want is 4, the
+// operand): clears ncerr, takes the dataset id, checks the count
+// (att_require_count), then resolves the owner, the name and the operand.
+void att_resolve(att_call &c, int want);
+
+// att_take_keywords of nc_type_keywords with mask, then att_resolve.
+void att_start(att_call &c, int mask, int want, int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk);
+
+// Reports a failed library operation on c's attribute, while verbose only,
+// through error_attribute; name2 is the second name the messages quote (a
+// rename's new name), c.name when null.
+void att_report(const att_call &c, const char *operation, const char *name2 = nullptr);

@@ -16,35 +16,14 @@
 
 namespace {
 
-// The common start: keywords, dataset, the GLOBAL form's count, the owner
-// and the attribute name. want is the positional count with a varid.
-struct att_query {
-    VYR_VPTR args[4];
-    int free_kw;
-    int cdfid;
-    att_owner owner;
-    const char *name;
-};
-
-void start_query(att_query &q, int want, int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
-    q.free_kw = 0;
-    int n = VYR_KWProcessByAddr(argc, argv, argk, nc_type_keywords, q.args, ATT_KW_GLOBAL,
-                                &q.free_kw);
-    ncerr = 0;
-    q.cdfid = get_cdfid(q.args[0]);
-    att_require_count(n, want);
-    q.owner = att_owner_of(q.cdfid, is_global, q.args[1]);
-    q.name = VYR_NCDFStringArg(q.args[2 - is_global]);
-}
-
 // Reads the attribute into out. The inquiry leaves type and length unset
 // when it fails, so nothing after it runs then and out keeps its value.
-void read_into(const att_query &q, VYR_VPTR out) {
+void read_into(const att_call &q, VYR_VPTR out) {
     nc_type type = NC_NAT;
     int len = 0;
     status = ncattinq(q.cdfid, q.owner.varid, q.name, &type, &len);
     if (status == -1) {
-        att_report(q.cdfid, q.owner.varid, "inquiry", q.name, q.name);
+        att_report(q, "inquiry");
         return;
     }
     int host = (type >= NC_BYTE && type <= NC_DOUBLE) ? vyr_types[type] : 0;
@@ -64,7 +43,7 @@ void read_into(const att_query &q, VYR_VPTR out) {
         data = &result->value;
     }
     status = ncattget(q.cdfid, q.owner.varid, q.name, data);
-    if (status == -1) att_report(q.cdfid, q.owner.varid, "read", q.name, q.name);
+    if (status == -1) att_report(q, "read");
     VYR_VarCopy(result, out); // delivered even after a failed read
 }
 
@@ -86,9 +65,9 @@ const VYR_STRUCT_TAG_DEF attinq_tags[] = {
 } // namespace
 
 void VYR_ncdf_attget(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
-    att_query q{};
-    start_query(q, 4, argc, argv, argk);
-    VYR_VPTR out = q.args[3 - is_global];
+    att_call q{};
+    att_start(q, ATT_KW_GLOBAL, 4, argc, argv, argk);
+    VYR_VPTR out = q.operand;
     if (out->flags & VYR_V_NOT_NAMED) VYR_MessageVE_NOEXPR(out, VYR_MSG_ERROR);
 
     if (!q.owner.unresolved) read_into(q, out);
@@ -96,15 +75,15 @@ void VYR_ncdf_attget(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
 }
 
 VYR_VPTR VYR_ncdf_attinq(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
-    att_query q{};
-    start_query(q, 3, argc, argv, argk);
+    att_call q{};
+    att_start(q, ATT_KW_GLOBAL, 3, argc, argv, argk);
 
     nc_type type = NC_NAT;
     int len = 0;
     if (!q.owner.unresolved) {
         status = ncattinq(q.cdfid, q.owner.varid, q.name, &type, &len);
         if (status == -1) {
-            att_report(q.cdfid, q.owner.varid, "inquiry", q.name, q.name);
+            att_report(q, "inquiry");
             type = NC_NAT;
             len = 0;
         }

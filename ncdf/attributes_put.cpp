@@ -50,16 +50,9 @@ VYR_VPTR convert_for(int type, VYR_VPTR value) {
 } // namespace
 
 void VYR_ncdf_attput(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
-    VYR_VPTR args[4] = {};
-    int free_kw = 0;
-    int n = VYR_KWProcessByAddr(argc, argv, argk, nc_type_keywords, args, ATT_KW_ALL, &free_kw);
-    ncerr = 0;
-
-    int cdfid = get_cdfid(args[0]);
-    att_require_count(n, 4);
-    att_owner owner = att_owner_of(cdfid, is_global, args[1]);
-    const char *name = VYR_NCDFStringArg(args[2 - is_global]);
-    VYR_VPTR given = args[3 - is_global];
+    att_call c{};
+    att_start(c, ATT_KW_ALL, 4, argc, argv, argk);
+    VYR_VPTR given = c.operand;
 
     int type = get_type(0);
     VYR_VPTR value = given;
@@ -85,7 +78,7 @@ void VYR_ncdf_attput(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
 
     // Every argument has been checked; a variable name that was not found
     // writes nothing (the lookup has told the user while verbose).
-    if (!owner.unresolved) {
+    if (!c.owner.unresolved) {
         const void *data = VYR_NCDFValueAddr(value);
         if (type == NC_CHAR && no_null) {
             // The text up to its first null. LENGTH shortens it as it
@@ -93,17 +86,17 @@ void VYR_ncdf_attput(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
             // LENGTH is absent, since a character is one byte).
             const char *text = static_cast<const char *>(data);
             size_t len = strnlen(text, static_cast<size_t>(count));
-            status = nc_put_att_text(cdfid, owner.varid, name, len, text);
+            status = nc_put_att_text(c.cdfid, c.owner.varid, c.name, len, text);
             if (status != NC_NOERR) {
                 ncerr = status; // error_attribute reads the code from ncerr
-                att_report(cdfid, owner.varid, "write", name, name);
+                att_report(c, "write");
             }
         } else {
-            status = ncattput(cdfid, owner.varid, name, static_cast<nc_type>(type), count, data);
-            if (status == -1) att_report(cdfid, owner.varid, "write", name, name);
+            status = ncattput(c.cdfid, c.owner.varid, c.name, static_cast<nc_type>(type), count, data);
+            if (status == -1) att_report(c, "write");
         }
     }
 
     if (value != given) VYR_Deltmp(value);
-    if (free_kw) VYR_KWFree();
+    if (c.free_kw) VYR_KWFree();
 }

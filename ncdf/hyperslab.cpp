@@ -71,6 +71,19 @@ void ncdf_inquire_var(int cdfid, int varid, ncdf_var *var) {
         error_varinq(cdfid, varid);
 }
 
+void putget_start(putget_call &c, putget_kind kind, int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
+    c.kwfree = 0;
+    const int mask = kind == PUTGET_READ_ONE ? PUTGET_MASK_GET1 : PUTGET_MASK_RW;
+    VYR_KWProcessByAddr(argc, argv, argk, putget_keywords, c.args, mask, &c.kwfree);
+
+    ncerr = 0;
+    c.cdfid = get_cdfid(c.args[0]);
+    c.varid = get_varid(c.cdfid, c.args[1]);
+    VYR_VPTR data = c.args[2];
+    if (kind != PUTGET_WRITE && (data->flags & VYR_V_NOT_NAMED)) VYR_MessageVE_NOEXPR(data, VYR_MSG_ERROR);
+    ncdf_inquire_var(c.cdfid, c.varid, &c.var);
+}
+
 void take_keyword(ncdf_keyword which, VYR_VPTR value, long *vec, int rank) {
     if (!value) return;
     int n = 0;

@@ -1,11 +1,10 @@
 // Internal to the module: the COUNT, OFFSET and STRIDE selection that
 // NCDF_VARGET, NCDF_VARGET1 and NCDF_VARPUT share (hyperslab.cpp).
 //
-//     VYR_KWProcessByAddr(argc, argv, argk, putget_keywords, args, PUTGET_MASK_RW, &kwfree);
-//     ncdf_var var;
-//     ncdf_inquire_var(cdfid, varid, &var);   // type, rank, dimension ids
+//     putget_call c{};
+//     putget_start(c, PUTGET_READ, argc, argv, argk);   // ids and c.var
 //     reset_vectors();
-//     take_keyword(KEY_OFFSET, keystart_v, start_v, var.rank);
+//     take_keyword(KEY_OFFSET, keystart_v, start_v, c.var.rank);
 #pragma once
 
 #include "ncdf.h"
@@ -40,6 +39,29 @@ struct ncdf_var {
 // host's dimension-count error (action 3) for a rank above 8, before any
 // working vector is filled.
 void ncdf_inquire_var(int cdfid, int varid, ncdf_var *var);
+
+// What a data routine does: which keywords it takes, and whether its third
+// argument receives the data (and so must be a named variable).
+enum putget_kind {
+    PUTGET_READ,     // NCDF_VARGET: COUNT, OFFSET, STRIDE
+    PUTGET_READ_ONE, // NCDF_VARGET1: OFFSET, STRIDE
+    PUTGET_WRITE,    // NCDF_VARPUT: COUNT, OFFSET, STRIDE
+};
+
+// A data routine's call: its arguments after keyword processing, and the
+// dataset and variable they name.
+struct putget_call {
+    VYR_VPTR args[3];
+    int kwfree; // whether VYR_KWFree is due at the end
+    int cdfid;
+    int varid;
+    ncdf_var var;
+};
+
+// The common start of the data routines: keywords, the dataset id, the
+// variable id, for a read the check that args[2] is a named variable, then
+// the variable's description (ncdf_inquire_var).
+void putget_start(putget_call &c, putget_kind kind, int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk);
 
 enum ncdf_keyword { KEY_COUNT, KEY_OFFSET, KEY_STRIDE };
 

@@ -105,57 +105,39 @@ void settle(const destination &d, VYR_VPTR out) {
 } // namespace
 
 void VYR_ncdf_varget(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
-    VYR_VPTR args[3];
-    int kwfree = 0;
-    VYR_KWProcessByAddr(argc, argv, argk, putget_keywords, args, PUTGET_MASK_RW, &kwfree);
-
-    ncerr = 0;
-    int cdfid = get_cdfid(args[0]);
-    int varid = get_varid(cdfid, args[1]);
-    VYR_VPTR out = args[2];
-    if (out->flags & VYR_V_NOT_NAMED) VYR_MessageVE_NOEXPR(out, VYR_MSG_ERROR);
-
+    putget_call c{};
+    putget_start(c, PUTGET_READ, argc, argv, argk);
+    VYR_VPTR out = c.args[2];
+    const int r = c.var.rank;
     reset_vectors();
-    ncdf_var var;
-    ncdf_inquire_var(cdfid, varid, &var);
-    const int r = var.rank;
     take_keyword(KEY_OFFSET, keystart_v, start_v, r);
     take_keyword(KEY_STRIDE, keystride_v, stride_v, r);
 
     if (r == 0) { // a scalar variable: COUNT is not looked at
-        read_element(cdfid, varid, var, out);
-        if (kwfree) VYR_KWFree();
+        read_element(c.cdfid, c.varid, c.var, out);
+        if (c.kwfree) VYR_KWFree();
         return;
     }
 
-    work_out_read_counts(cdfid, varid, var);
-    destination dest = make_or_reuse(out, result_type(var, varid), r);
+    work_out_read_counts(c.cdfid, c.varid, c.var);
+    destination dest = make_or_reuse(out, result_type(c.var, c.varid), r);
 
     ncerr = 0;
-    int got = keystride_v ? ncvargetg(cdfid, varid, start_v, count_v, stride_v, nullptr, dest.data)
-                          : ncvarget(cdfid, varid, start_v, count_v, dest.data);
-    if (got == -1) error_putget(cdfid, varid);
+    int got = keystride_v ? ncvargetg(c.cdfid, c.varid, start_v, count_v, stride_v, nullptr, dest.data)
+                          : ncvarget(c.cdfid, c.varid, start_v, count_v, dest.data);
+    if (got == -1) error_putget(c.cdfid, c.varid);
 
     settle(dest, out);
-    if (kwfree) VYR_KWFree();
+    if (c.kwfree) VYR_KWFree();
 }
+
 void VYR_ncdf_varget1(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
-    VYR_VPTR args[3];
-    int kwfree = 0;
-    VYR_KWProcessByAddr(argc, argv, argk, putget_keywords, args, PUTGET_MASK_GET1, &kwfree);
-
-    ncerr = 0;
-    int cdfid = get_cdfid(args[0]);
-    int varid = get_varid(cdfid, args[1]);
-    VYR_VPTR out = args[2];
-    if (out->flags & VYR_V_NOT_NAMED) VYR_MessageVE_NOEXPR(out, VYR_MSG_ERROR);
-
-    ncdf_var var;
-    ncdf_inquire_var(cdfid, varid, &var);
+    putget_call c{};
+    putget_start(c, PUTGET_READ_ONE, argc, argv, argk);
     // Only the element's index is needed; STRIDE is accepted and unused.
     for (long &s : start_v) s = 0;
-    take_keyword(KEY_OFFSET, keystart_v, start_v, var.rank);
+    take_keyword(KEY_OFFSET, keystart_v, start_v, c.var.rank);
 
-    read_element(cdfid, varid, var, out);
-    if (kwfree) VYR_KWFree();
+    read_element(c.cdfid, c.varid, c.var, c.args[2]);
+    if (c.kwfree) VYR_KWFree();
 }

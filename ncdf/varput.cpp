@@ -58,18 +58,12 @@ void counts_from_value(int rank, const VYR_ARRAY *arr) {
 } // namespace
 
 void VYR_ncdf_varput(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
-    VYR_VPTR args[3];
-    int kwfree = 0;
-    VYR_KWProcessByAddr(argc, argv, argk, putget_keywords, args, PUTGET_MASK_RW, &kwfree);
-
-    ncerr = 0;
-    int cdfid = get_cdfid(args[0]);
-    int varid = get_varid(cdfid, args[1]);
-
-    ncdf_var var;
-    ncdf_inquire_var(cdfid, varid, &var);
+    putget_call c{};
+    putget_start(c, PUTGET_WRITE, argc, argv, argk);
+    const int cdfid = c.cdfid, varid = c.varid;
+    const ncdf_var &var = c.var;
     const int r = var.rank;
-    VYR_VPTR value = convert_for(args[2], var.type, varid);
+    VYR_VPTR value = convert_for(c.args[2], var.type, varid);
 
     reset_vectors();
     take_keyword(KEY_OFFSET, keystart_v, start_v, r);
@@ -105,7 +99,7 @@ void VYR_ncdf_varput(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
     }
 
     if (status == -1 && ncdf_verbose()) error_putget(cdfid, varid);
-    if (value != args[2]) VYR_Deltmp(value);
+    if (value != c.args[2]) VYR_Deltmp(value);
     if (status == -1) VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_OPFAILED, VYR_MSG_IO_ERROR);
-    if (kwfree) VYR_KWFree();
+    if (c.kwfree) VYR_KWFree();
 }

@@ -11,6 +11,7 @@
 //     NCDF_VARGET1, id, 'temp', x, OFFSET=[3, t]
 #include "hyperslab.h"
 #include "routines.h"
+#include "strided.h"
 
 namespace {
 
@@ -123,7 +124,8 @@ void VYR_ncdf_varget(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
     destination dest = make_or_reuse(out, result_type(c.var, c.varid), r);
 
     ncerr = 0;
-    int got = keystride_v ? ncvargetg(c.cdfid, c.varid, start_v, count_v, stride_v, nullptr, dest.data)
+    int got = keystride_v ? ncdf_get_strided(c.cdfid, c.varid, c.var.type, c.var.rank, start_v, count_v,
+                                             stride_v, dest.data)
                           : ncvarget(c.cdfid, c.varid, start_v, count_v, dest.data);
     if (got == -1) error_putget(c.cdfid, c.varid);
 

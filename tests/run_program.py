@@ -10,6 +10,8 @@ A test program states its expectations in comments, in order:
     # setup: COMMAND        a shell command run before the program
     # after: COMMAND        a shell command run after it; its output must be
     # after-expect: TEXT    ... these lines, in order
+    # file-size-limit: N    the program may write no file beyond N bytes: a
+                            write past it fails as on a full disk (EFBIG)
 
 The program runs in a fresh empty folder. In args, setup and after, {data}
 stands for the shared test datasets, {src} for the folder of the program and
@@ -20,17 +22,20 @@ stands for the shared test datasets, {src} for the folder of the program and
 import argparse
 import difflib
 import os
+import resource
 import shlex
+import signal
 import subprocess
 import sys
 import tempfile
 
-PREFIXES = ("expect error:", "expect exit:", "after-expect:", "expect:", "args:", "setup:", "after:")
+PREFIXES = ("expect error:", "expect exit:", "after-expect:", "expect:", "args:", "setup:", "after:",
+            "file-size-limit:")
 
 
 def parse(path):
     expected = {"expect:": [], "expect error:": [], "after-expect:": [], "setup:": [], "after:": [],
-            "args:": [], "expect exit:": ["0"]}
+            "args:": [], "expect exit:": ["0"], "file-size-limit:": []}
     exit_given = False
     with open(path, encoding="utf-8") as f:
         for line in f:
@@ -85,8 +90,19 @@ def main():
         args = []
         for s in expected["args:"]:
             args += shlex.split(fill(s))
+        limit = expected["file-size-limit:"]
+
+        def limits():
+            if limit:
+                # A write past the limit then fails with EFBIG instead of
+                # ending the process.
+                signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+                n = int(limit[-1])
+                resource.setrlimit(resource.RLIMIT_FSIZE, (n, n))
+
         r = subprocess.run([os.path.abspath(a.vyr), program] + args, cwd=work, capture_output=True,
-                           text=True, errors="replace", stdin=subprocess.DEVNULL, timeout=600)
+                           text=True, errors="replace", stdin=subprocess.DEVNULL, timeout=600,
+                           preexec_fn=limits)
         ok = compare("standard output", expected["expect:"], r.stdout.splitlines())
         ok = compare("standard error", expected["expect error:"], r.stderr.splitlines()) and ok
         want = int(expected["expect exit:"][-1])

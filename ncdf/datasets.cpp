@@ -61,6 +61,18 @@ struct dataset_maker {
 bool always(int) { return true; }
 bool opened_writable(int mode) { return (mode & NC_WRITE) != 0; }
 
+// Two writers of one file each keep their own header and record count, and
+// the last to close wins: records of the other are lost without a word. So
+// the file (same device and inode) may be open for writing once only; a
+// clobbering create over it would truncate it under the first writer too.
+void refuse_second_writer(const char *path, bool writes) {
+    struct stat st {};
+    if (!writes || stat(path, &st) != 0) return;
+    if (const ncdf_dataset *held = ncdf_table_writer_of(st.st_dev, st.st_ino))
+        VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_HELD_FOR_WRITING, VYR_MSG_IO_ERROR, path,
+                             held->root);
+}
+
 // Enters a dataset just made into the table, with the identity of its file.
 void remember(int cdfid, const char *path, bool writable) {
     ncdf_dataset *d = ncdf_table_add(cdfid, path, writable);
@@ -89,6 +101,7 @@ VYR_VPTR make_dataset(const dataset_maker &m, int argc, VYR_VPTR argv[], VYR_KW_
     const char *path = VYR_NCDFStringArg(args[0]);
     ncerr = 0;
     int mode = (*m.deciding && !*m.opposing) ? m.decided_mode : m.other_mode;
+    refuse_second_writer(path, m.writes(mode) && mode != NC_NOCLOBBER);
     // Room in the table first: a dataset the library has opened must never
     // go unrecorded.
     if (!ncdf_table_reserve()) VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_OPFAILED, VYR_MSG_IO_ERROR);
@@ -135,10 +148,12 @@ VYR_VPTR VYR_ncdf_open(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
 void VYR_ncdf_close(int, VYR_VPTR argv[], VYR_KW_ARGS *) {
     int cdfid = get_cdfid(argv[0]);
     ncdf_dataset *d = ncdf_table_find(cdfid);
+    ncerr = 0;
     if (ncclose(d->root) != 0) {
         // The library has freed part of its record but keeps the id listed:
         // any later call with it would crash inside the library.
         d->dead = true;
+        ncdf_note_system_error();
         VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_OPFAILED, VYR_MSG_IO_ERROR);
     }
     ncdf_table_remove(d);
@@ -149,7 +164,10 @@ VYR_VPTR VYR_ncdf_inquire(int, VYR_VPTR argv[], VYR_KW_ARGS *) {
     VYR_StructDefPtr def = VYR_MakeStruct(nullptr, inquire_tags);
     VYR_VPTR result = nullptr;
     auto *rec = reinterpret_cast<inquire_record *>(VYR_MakeTempStructVector(def, 1, &result, 0));
-    if (ncinquire(cdfid, &rec->ndims, &rec->nvars, &rec->ngatts, &rec->recdim) == -1)
+    ncerr = 0;
+    if (ncinquire(cdfid, &rec->ndims, &rec->nvars, &rec->ngatts, &rec->recdim) == -1) {
+        ncdf_note_system_error();
         VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_OPFAILEDID, VYR_MSG_IO_ERROR);
+    }
     return result;
 }

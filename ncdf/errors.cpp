@@ -4,6 +4,9 @@
 // families are such tables. The routines keep their own tables beside them.
 //
 //     if (ncdiminq(cdfid, dimid, name, &size) == -1) error_diminq(cdfid, dimid);
+#include <cerrno>
+#include <cstring>
+
 #include "ncdf.h"
 
 namespace {
@@ -109,7 +112,15 @@ const ncdf_cause *ncdf_find_cause(const ncdf_cause *table, int code) {
     return table;
 }
 
+void ncdf_note_system_error() {
+    // The version-2 interface turns every system error into NC_SYSERR; the
+    // cause is left in errno by the system call that failed.
+    if (ncerr != NC_SYSERR || !ncdf_verbose() || errno == 0) return;
+    VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_SYSERR, VYR_MSG_INFO, std::strerror(errno));
+}
+
 void ncdf_report_cause(const ncdf_cause *table, int action, const ncdf_cause_args &args) {
+    ncdf_note_system_error();
     const ncdf_cause *row = ncdf_find_cause(table, ncerr);
     msg_arg filled[3];
     int n = 0;

@@ -118,4 +118,6 @@ MSG(VYR_M_NCDF_NO_DIM_SPECIFIED,             -103, "No dimension size specified.
 MSG(VYR_M_NCDF_DIM_SPECIFIED_NO_SIZE,        -104, "Dimension cannot have a specific size and UNLIMITED size.") // ERROR
 MSG(VYR_M_NCDF_ONLY_ONE_CONTROL,             -105, "Only one control may be selected per call.") // ERROR
 MSG(VYR_M_NCDF_DIM_MISMATCH,                 -106, "%NValue array has incorrect dimensionality. (%d v. %d)") // ERROR
+MSG(VYR_M_NCDF_SYSERR,                       -107, "%N%s") // INFO
+MSG(VYR_M_NCDF_HELD_FOR_WRITING,             -108, "%NThe file \"%s\" is open for writing already, as cdfid %d.") // IO_ERROR
 // clang-format on

@@ -125,6 +125,12 @@ struct ncdf_cause_args {
 // The row of table for code: the matching one, else the default row.
 const ncdf_cause *ncdf_find_cause(const ncdf_cause *table, int code);
 
+// While verbose, when ncerr is NC_SYSERR: the system's own reason for the
+// failure ("NCDF_VARPUT: No space left on device"), an informational note
+// to go before the message that reports it. Every report of a failed
+// library call gives it first.
+void ncdf_note_system_error();
+
 // Issues the message of the row of table that matches ncerr (the default
 // row when none does) with action. Returns only for VYR_MSG_INFO.
 void ncdf_report_cause(const ncdf_cause *table, int action, const ncdf_cause_args &args);

@@ -124,6 +124,8 @@ const NamedCode known_messages[] = {
     {-104, "VYR_M_NCDF_DIM_SPECIFIED_NO_SIZE"},
     {-105, "VYR_M_NCDF_ONLY_ONE_CONTROL"},
     {-106, "VYR_M_NCDF_DIM_MISMATCH"},
+    {-107, "VYR_M_NCDF_SYSERR"},
+    {-108, "VYR_M_NCDF_HELD_FOR_WRITING"},
 };
 // clang-format on
 
@@ -175,7 +177,7 @@ TEST_F(ModuleMessages, BlockAsDefined) {
         EXPECT_EQ(f.rfind("%N", 0) == 0, i < 95 || i > 105) << i;
     }
     EXPECT_EQ(with_newline, 1);
-    EXPECT_EQ(with_routine, 96);
+    EXPECT_EQ(with_routine, 98);
     for (size_t code : {2, 27, 38}) EXPECT_EQ(formats[code], "%N%d is not a valid cdfid.") << code;
     EXPECT_EQ(formats[36], "%NOperation Failed.");
     EXPECT_EQ(formats[105], "Only one control may be selected per call.");

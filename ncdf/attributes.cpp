@@ -38,6 +38,6 @@ void att_start(att_call &c, int mask, int want, int argc, VYR_VPTR argv[], VYR_K
     att_resolve(c, want);
 }
 
-void att_report(const att_call &c, const char *operation, const char *name2) {
-    if (ncdf_verbose()) error_attribute(c.cdfid, c.owner.varid, operation, c.name, name2 ? name2 : c.name);
+void att_report(const att_call &c, int code, const char *operation, const char *name2) {
+    if (ncdf_verbose()) error_attribute(code, c.cdfid, c.owner.varid, operation, c.name, name2 ? name2 : c.name);
 }

@@ -72,7 +72,7 @@ void att_resolve(att_call &c, int want);
 // att_take_keywords of nc_type_keywords with mask, then att_resolve.
 void att_start(att_call &c, int mask, int want, int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk);
 
-// Reports a failed library operation on c's attribute, while verbose only,
-// through error_attribute; name2 is the second name the messages quote (a
-// rename's new name), c.name when null.
-void att_report(const att_call &c, const char *operation, const char *name2 = nullptr);
+// Reports a failed library operation on c's attribute, of the library's code,
+// while verbose only, through error_attribute; name2 is the second name the
+// messages quote (a rename's new name), c.name when null.
+void att_report(const att_call &c, int code, const char *operation, const char *name2 = nullptr);

@@ -23,7 +23,7 @@ void read_into(const att_call &q, VYR_VPTR out) {
     int len = 0;
     status = ncattinq(q.cdfid, q.owner.varid, q.name, &type, &len);
     if (status == -1) {
-        att_report(q, "inquiry");
+        att_report(q, ncerr, "inquiry");
         return;
     }
     int host = (type >= NC_BYTE && type <= NC_DOUBLE) ? vyr_types[type] : 0;
@@ -43,7 +43,7 @@ void read_into(const att_call &q, VYR_VPTR out) {
         data = &result->value;
     }
     status = ncattget(q.cdfid, q.owner.varid, q.name, data);
-    if (status == -1) att_report(q, "read");
+    if (status == -1) att_report(q, ncerr, "read");
     VYR_VarCopy(result, out); // delivered even after a failed read
 }
 
@@ -83,7 +83,7 @@ VYR_VPTR VYR_ncdf_attinq(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
     if (!q.owner.unresolved) {
         status = ncattinq(q.cdfid, q.owner.varid, q.name, &type, &len);
         if (status == -1) {
-            att_report(q, "inquiry");
+            att_report(q, ncerr, "inquiry");
             type = NC_NAT;
             len = 0;
         }

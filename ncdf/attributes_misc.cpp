@@ -44,7 +44,7 @@ VYR_VPTR VYR_ncdf_attname(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
         status = ncattname(c.cdfid, c.owner.varid, attnum, name);
         if (status == -1) {
             name[0] = '\0';
-            att_report(c, "inquiry");
+            att_report(c, ncerr, "inquiry");
         }
     }
 
@@ -72,7 +72,7 @@ VYR_VPTR VYR_ncdf_attcopy(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
     status = -1;
     if (!c.owner.unresolved && !out.unresolved) {
         status = ncattcopy(c.cdfid, c.owner.varid, c.name, out_cdfid, out.varid);
-        if (status == -1) att_report(c, "copy");
+        if (status == -1) att_report(c, ncerr, "copy");
     }
 
     if (c.free_kw) VYR_KWFree();
@@ -86,7 +86,7 @@ void VYR_ncdf_attrename(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
 
     if (!c.owner.unresolved) {
         status = ncattrename(c.cdfid, c.owner.varid, c.name, new_name);
-        if (status == -1) att_report(c, "rename", new_name);
+        if (status == -1) att_report(c, ncerr, "rename", new_name);
     }
     if (c.free_kw) VYR_KWFree();
 }
@@ -101,7 +101,7 @@ void VYR_ncdf_attdel(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
 
     if (!c.owner.unresolved) {
         status = ncattdel(c.cdfid, c.owner.varid, c.name);
-        if (status == -1) att_report(c, "deletion");
+        if (status == -1) att_report(c, ncerr, "deletion");
     }
     if (c.free_kw) VYR_KWFree();
 }

@@ -87,13 +87,10 @@ void VYR_ncdf_attput(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
             const char *text = static_cast<const char *>(data);
             size_t len = strnlen(text, static_cast<size_t>(count));
             status = nc_put_att_text(c.cdfid, c.owner.varid, c.name, len, text);
-            if (status != NC_NOERR) {
-                ncerr = status; // error_attribute reads the code from ncerr
-                att_report(c, "write");
-            }
+            if (status != NC_NOERR) att_report(c, status, "write"); // the call returns its code
         } else {
             status = ncattput(c.cdfid, c.owner.varid, c.name, static_cast<nc_type>(type), count, data);
-            if (status == -1) att_report(c, "write");
+            if (status == -1) att_report(c, ncerr, "write");
         }
     }
 

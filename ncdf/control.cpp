@@ -81,12 +81,13 @@ void forget(int cdfid) {
     if (ncdf_dataset *d = ncdf_table_find(cdfid)) ncdf_table_remove(d);
 }
 
-// A failed action ends the call while verbose; while quiet it is ignored.
-void check(int result, const ncdf_cause *causes, int cdfid) {
+// A failed action (result -1, the library's code code) ends the call while
+// verbose; while quiet it is ignored.
+void check(int result, int code, const ncdf_cause *causes, int cdfid) {
     if (result != -1 || !ncdf_verbose()) return;
     ncdf_cause_args args;
     args.cdfid = cdfid;
-    ncdf_report_cause(causes, VYR_MSG_IO_ERROR, args);
+    ncdf_report_cause(causes, code, VYR_MSG_IO_ERROR, args);
 }
 
 // FILL and NOFILL: set the mode and tell OLDFILL whether the dataset filled
@@ -94,14 +95,15 @@ void check(int result, const ncdf_cause *causes, int cdfid) {
 void set_fill(int cdfid, int mode) {
     ncerr = 0;
     const ncdf_dataset *d = ncdf_table_find(cdfid);
+    int code = NC_EBADID;
     if (d && d->dead) {
         // Not for the library: it would crash on the id of a failed close.
-        ncerr = NC_EBADID;
         status = -1;
     } else {
         status = ncsetfill(cdfid, mode);
+        code = ncerr;
     }
-    check(status, fill_causes, cdfid);
+    check(status, code, fill_causes, cdfid);
     if (kw_oldfill && status != -1) {
         VYR_ALLTYPES was{};
         was.l = status == NC_FILL ? 1 : 0;
@@ -116,7 +118,7 @@ void perform(int cdfid) {
         int result = a.call(cdfid);
         // ABORT ends the dataset whether or not it succeeds.
         if (a.call == ncabort) forget(cdfid);
-        check(result, a.causes, cdfid);
+        check(result, ncerr, a.causes, cdfid);
         return;
     }
     if (has_fill) {

@@ -109,7 +109,7 @@ VYR_VPTR make_dataset(const dataset_maker &m, int argc, VYR_VPTR argv[], VYR_KW_
     if (r == -1 && ncdf_verbose()) {
         ncdf_cause_args cause;
         cause.name = path;
-        ncdf_report_cause(m.causes, VYR_MSG_IO_ERROR, cause);
+        ncdf_report_cause(m.causes, ncerr, VYR_MSG_IO_ERROR, cause);
     }
     if (r != -1) remember(r, path, m.writes(mode));
     if (kwfree) VYR_KWFree();
@@ -153,7 +153,7 @@ void VYR_ncdf_close(int, VYR_VPTR argv[], VYR_KW_ARGS *) {
         // The library has freed part of its record but keeps the id listed:
         // any later call with it would crash inside the library.
         d->dead = true;
-        ncdf_note_system_error();
+        ncdf_note_system_error(ncerr);
         VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_OPFAILED, VYR_MSG_IO_ERROR);
     }
     ncdf_table_remove(d);
@@ -166,7 +166,7 @@ VYR_VPTR VYR_ncdf_inquire(int, VYR_VPTR argv[], VYR_KW_ARGS *) {
     auto *rec = reinterpret_cast<inquire_record *>(VYR_MakeTempStructVector(def, 1, &result, 0));
     ncerr = 0;
     if (ncinquire(cdfid, &rec->ndims, &rec->nvars, &rec->ngatts, &rec->recdim) == -1) {
-        ncdf_note_system_error();
+        ncdf_note_system_error(ncerr);
         VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_OPFAILEDID, VYR_MSG_IO_ERROR);
     }
     return result;

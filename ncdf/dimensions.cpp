@@ -74,7 +74,7 @@ VYR_VPTR VYR_ncdf_dimdef(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
         cause.cdfid = cdfid;
         cause.name = name;
         cause.number = static_cast<int>(size);
-        ncdf_report_cause(dimdef_causes, VYR_MSG_INFO, cause);
+        ncdf_report_cause(dimdef_causes, ncerr, VYR_MSG_INFO, cause);
         report = 0;
     }
     if (kwfree) VYR_KWFree();
@@ -93,7 +93,7 @@ VYR_VPTR VYR_ncdf_dimid(int, VYR_VPTR argv[], VYR_KW_ARGS *) {
         ncdf_cause_args cause;
         cause.cdfid = cdfid;
         cause.name = name;
-        ncdf_report_cause(dimid_causes, VYR_MSG_INFO, cause);
+        ncdf_report_cause(dimid_causes, ncerr, VYR_MSG_INFO, cause);
     }
     return result;
 }
@@ -107,7 +107,7 @@ void VYR_ncdf_diminq(int, VYR_VPTR argv[], VYR_KW_ARGS *) {
     char name[NC_MAX_NAME + 1] = "";
     long size = 0; // the version-2 interface reads and writes C longs
     ncerr = 0;
-    if (ncdf_diminq(cdfid, dimid, name, &size) == -1) error_diminq(cdfid, dimid);
+    if (ncdf_diminq(cdfid, dimid, name, &size) == -1) error_diminq(ncerr, cdfid, dimid);
 
     VYR_NCDFStrStore(name, argv[2]);
     // A 64-bit-data dataset may hold a dimension beyond the LONG range; it
@@ -132,6 +132,6 @@ void VYR_ncdf_dimrename(int, VYR_VPTR argv[], VYR_KW_ARGS *) {
         cause.cdfid = cdfid;
         cause.dimid = dimid;
         cause.name = name;
-        ncdf_report_cause(dimrename_causes, VYR_MSG_IO_ERROR, cause);
+        ncdf_report_cause(dimrename_causes, ncerr, VYR_MSG_IO_ERROR, cause);
     }
 }

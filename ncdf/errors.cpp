@@ -3,8 +3,9 @@
 // translators of the attribute, dimension-inquiry, variable-inquiry and data
 // families are such tables. The routines keep their own tables beside them.
 //
-//     if (ncdiminq(cdfid, dimid, name, &size) == -1) error_diminq(cdfid, dimid);
+//     if (ncdiminq(cdfid, dimid, name, &size) == -1) error_diminq(ncerr, cdfid, dimid);
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "ncdf.h"
@@ -25,12 +26,12 @@ struct msg_arg {
     const char *text;
 };
 
-msg_arg fill(ncdf_arg which, const ncdf_cause_args &a) {
+msg_arg fill(ncdf_arg which, int code, const ncdf_cause_args &a) {
     switch (which) {
     case ARG_CDFID: return {false, a.cdfid, nullptr};
     case ARG_VARID: return {false, a.varid, nullptr};
     case ARG_DIMID: return {false, a.dimid, nullptr};
-    case ARG_NCERR: return {false, ncerr, nullptr};
+    case ARG_NCERR: return {false, code, nullptr};
     case ARG_NUMBER: return {false, a.number, nullptr};
     case ARG_MAX_NAME: return {false, quoted_max_name, nullptr};
     case ARG_MAX_ATTRS: return {false, quoted_max_attrs, nullptr};
@@ -100,9 +101,9 @@ const ncdf_cause putget_causes[] = {
 };
 // clang-format on
 
-[[noreturn]] void report_fatal(const ncdf_cause *table, const ncdf_cause_args &args) {
-    ncdf_report_cause(table, VYR_MSG_IO_ERROR, args);
-    __builtin_unreachable(); // an action-3 message never returns
+[[noreturn]] void report_fatal(const ncdf_cause *table, int code, const ncdf_cause_args &args) {
+    ncdf_report_cause(table, code, VYR_MSG_IO_ERROR, args);
+    std::abort(); // an action-3 message never returns; a host that does is stopped here
 }
 
 } // namespace
@@ -112,26 +113,26 @@ const ncdf_cause *ncdf_find_cause(const ncdf_cause *table, int code) {
     return table;
 }
 
-void ncdf_note_system_error() {
+void ncdf_note_system_error(int code) {
     // The version-2 interface turns every system error into NC_SYSERR; the
     // cause is left in errno by the system call that failed.
-    if (ncerr != NC_SYSERR || !ncdf_verbose() || errno == 0) return;
+    if (code != NC_SYSERR || !ncdf_verbose() || errno == 0) return;
     VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_SYSERR, VYR_MSG_INFO, std::strerror(errno));
 }
 
-void ncdf_report_cause(const ncdf_cause *table, int action, const ncdf_cause_args &args) {
-    ncdf_note_system_error();
-    const ncdf_cause *row = ncdf_find_cause(table, ncerr);
+void ncdf_report_cause(const ncdf_cause *table, int code, int action, const ncdf_cause_args &args) {
+    ncdf_note_system_error(code);
+    const ncdf_cause *row = ncdf_find_cause(table, code);
     msg_arg filled[3];
     int n = 0;
     while (n < 3 && row->args[n] != ARG_NONE) {
-        filled[n] = fill(row->args[n], args);
+        filled[n] = fill(row->args[n], code, args);
         n++;
     }
     issue(row->msg, action, filled, n);
 }
 
-void error_attribute(int cdfid, int varid, const char *operation, const char *name,
+void error_attribute(int code, int cdfid, int varid, const char *operation, const char *name,
                      const char *name2) {
     ncdf_cause_args args;
     args.cdfid = cdfid;
@@ -139,26 +140,26 @@ void error_attribute(int cdfid, int varid, const char *operation, const char *na
     args.opword = operation;
     args.name = name;
     args.name2 = name2;
-    ncdf_report_cause(attribute_causes, VYR_MSG_INFO, args);
+    ncdf_report_cause(attribute_causes, code, VYR_MSG_INFO, args);
 }
 
-void error_diminq(int cdfid, int dimid) {
+void error_diminq(int code, int cdfid, int dimid) {
     ncdf_cause_args args;
     args.cdfid = cdfid;
     args.dimid = dimid;
-    report_fatal(diminq_causes, args);
+    report_fatal(diminq_causes, code, args);
 }
 
-void error_varinq(int cdfid, int varid) {
+void error_varinq(int code, int cdfid, int varid) {
     ncdf_cause_args args;
     args.cdfid = cdfid;
     args.varid = varid;
-    report_fatal(varinq_causes, args);
+    report_fatal(varinq_causes, code, args);
 }
 
-void error_putget(int cdfid, int varid) {
+void error_putget(int code, int cdfid, int varid) {
     ncdf_cause_args args;
     args.cdfid = cdfid;
     args.varid = varid;
-    report_fatal(putget_causes, args);
+    report_fatal(putget_causes, code, args);
 }

@@ -65,10 +65,10 @@ void ncdf_inquire_var(int cdfid, int varid, ncdf_var *var) {
     // buffer of ours, and only a rank the host's arrays can take is asked for
     // its dimension ids.
     if (ncvarinq(cdfid, varid, nullptr, &var->type, &var->rank, nullptr, &natts) == -1)
-        error_varinq(cdfid, varid);
+        error_varinq(ncerr, cdfid, varid);
     if (var->rank > VYR_MAX_ARRAY_DIM) VYR_Message_BADARRDNUM(VYR_MSG_IO_ERROR);
     if (ncvarinq(cdfid, varid, nullptr, nullptr, nullptr, var->dimids, nullptr) == -1)
-        error_varinq(cdfid, varid);
+        error_varinq(ncerr, cdfid, varid);
 }
 
 void putget_start(putget_call &c, putget_kind kind, int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
@@ -109,7 +109,7 @@ void take_keyword(ncdf_keyword which, VYR_VPTR value, long *vec, int rank) {
 
 long dimension_length(int cdfid, int dimid) {
     long len = 0;
-    if (ncdf_diminq(cdfid, dimid, nullptr, &len) == -1) error_diminq(cdfid, dimid);
+    if (ncdf_diminq(cdfid, dimid, nullptr, &len) == -1) error_diminq(ncerr, cdfid, dimid);
     return len;
 }
 

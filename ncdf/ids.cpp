@@ -65,7 +65,7 @@ int resolve_id(int cdfid, VYR_VPTR v, int (*lookup)(int, const char *), const nc
             ncdf_cause_args args;
             args.cdfid = cdfid;
             args.name = name;
-            ncdf_report_cause(causes, VYR_MSG_INFO, args);
+            ncdf_report_cause(causes, ncerr, VYR_MSG_INFO, args);
         }
     }
     return id;

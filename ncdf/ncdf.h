@@ -78,13 +78,18 @@ int VYR_NCDFGetLen(VYR_VPTR v);                     // byte length, 0 for what h
 
 // ---- Error translation (errors.cpp) ------------------------------------------
 
+// Each takes code, the library's code of the failure, as read from ncerr
+// (or returned) right after the failing call.
+//
+//     if (ncdiminq(cdfid, dimid, name, &size) == -1) error_diminq(ncerr, cdfid, dimid);
+
 // Informational; returns.
-void error_attribute(int cdfid, int varid, const char *operation, const char *name,
+void error_attribute(int code, int cdfid, int varid, const char *operation, const char *name,
                      const char *name2);
 // Each ends the call.
-[[noreturn]] void error_diminq(int cdfid, int dimid);
-[[noreturn]] void error_varinq(int cdfid, int varid);
-[[noreturn]] void error_putget(int cdfid, int varid);
+[[noreturn]] void error_diminq(int code, int cdfid, int dimid);
+[[noreturn]] void error_varinq(int code, int cdfid, int varid);
+[[noreturn]] void error_putget(int code, int cdfid, int varid);
 
 // What a cause message is filled with, by argument.
 enum ncdf_arg {
@@ -104,7 +109,7 @@ enum ncdf_arg {
     ARG_MAX_OPEN,  // 32 open datasets
 };
 
-// One row of a code-to-message table: when ncerr equals code, issue msg
+// One row of a code-to-message table: for a failure of this code, issue msg
 // with args. The last row of a table has code 0 and is the default.
 struct ncdf_cause {
     int code;
@@ -125,12 +130,13 @@ struct ncdf_cause_args {
 // The row of table for code: the matching one, else the default row.
 const ncdf_cause *ncdf_find_cause(const ncdf_cause *table, int code);
 
-// While verbose, when ncerr is NC_SYSERR: the system's own reason for the
-// failure ("NCDF_VARPUT: No space left on device"), an informational note
-// to go before the message that reports it. Every report of a failed
-// library call gives it first.
-void ncdf_note_system_error();
+// While verbose, when code (the library's code of a failure) is
+// NC_SYSERR: the system's own reason for the failure ("NCDF_VARPUT: No
+// space left on device"), an informational note to go before the message
+// that reports it. Every report of a failed library call gives it first.
+void ncdf_note_system_error(int code);
 
-// Issues the message of the row of table that matches ncerr (the default
-// row when none does) with action. Returns only for VYR_MSG_INFO.
-void ncdf_report_cause(const ncdf_cause *table, int action, const ncdf_cause_args &args);
+// Issues the message of the row of table that matches code, the library's
+// code of the failure (the default row when none does), with action.
+// Returns only for VYR_MSG_INFO.
+void ncdf_report_cause(const ncdf_cause *table, int code, int action, const ncdf_cause_args &args);

@@ -31,7 +31,7 @@ void read_element(int cdfid, int varid, const ncdf_var &var, VYR_VPTR out) {
     VYR_ALLTYPES buffer{}; // room for 8 bytes, the widest numeric element
     if (var.type < NC_BYTE || var.type > NC_UINT64) result_type(var, varid);
     ncerr = 0;
-    if (ncvarget1(cdfid, varid, start_v, &buffer) == -1) error_putget(cdfid, varid);
+    if (ncvarget1(cdfid, varid, start_v, &buffer) == -1) error_putget(ncerr, cdfid, varid);
     VYR_StoreScalar(out, result_type(var, varid), &buffer);
 }
 
@@ -127,7 +127,7 @@ void VYR_ncdf_varget(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
     int got = keystride_v ? ncdf_get_strided(c.cdfid, c.varid, c.var.type, c.var.rank, start_v, count_v,
                                              stride_v, dest.data)
                           : ncvarget(c.cdfid, c.varid, start_v, count_v, dest.data);
-    if (got == -1) error_putget(c.cdfid, c.varid);
+    if (got == -1) error_putget(ncerr, c.cdfid, c.varid);
 
     settle(dest, out);
     if (c.kwfree) VYR_KWFree();

@@ -83,7 +83,7 @@ VYR_VPTR VYR_ncdf_vardef(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
         cause.cdfid = cdfid;
         cause.name = name;
         cause.number = ndims;
-        ncdf_report_cause(vardef_causes, VYR_MSG_INFO, cause);
+        ncdf_report_cause(vardef_causes, ncerr, VYR_MSG_INFO, cause);
     }
     if (kwfree) VYR_KWFree();
     return ncdf_ok(r, 0);
@@ -99,7 +99,7 @@ VYR_VPTR VYR_ncdf_varid(int, VYR_VPTR argv[], VYR_KW_ARGS *) {
     if (result->value.l == -1 && ncdf_verbose()) {
         ncdf_cause_args cause;
         cause.name = name;
-        ncdf_report_cause(varid_causes, VYR_MSG_INFO, cause);
+        ncdf_report_cause(varid_causes, ncerr, VYR_MSG_INFO, cause);
     }
     return result;
 }
@@ -115,7 +115,7 @@ VYR_VPTR VYR_ncdf_varinq(int, VYR_VPTR argv[], VYR_KW_ARGS *) {
     // The ids are asked for only once DIM has room for them: the library
     // opens files whose variables have more than NC_MAX_VAR_DIMS dimensions.
     if (ncvarinq(cdfid, varid, name, &type, &ndims, nullptr, &natts) == -1)
-        error_varinq(cdfid, varid);
+        error_varinq(ncerr, cdfid, varid);
 
     // DIM is a vector of NDIMS ids, or a scalar 0 for a scalar variable; so
     // each call makes its own layout.
@@ -138,7 +138,7 @@ VYR_VPTR VYR_ncdf_varinq(int, VYR_VPTR argv[], VYR_KW_ARGS *) {
     rec->ndims = ndims;
     int32_t *dim = rec->dim; // NDIMS slots follow, as the definition made them
     if (ndims > 0 && ncvarinq(cdfid, varid, nullptr, nullptr, nullptr, dim, nullptr) == -1)
-        error_varinq(cdfid, varid);
+        error_varinq(ncerr, cdfid, varid);
     std::reverse(dim, dim + ndims); // into host order
     return result;
 }
@@ -154,6 +154,6 @@ void VYR_ncdf_varrename(int, VYR_VPTR argv[], VYR_KW_ARGS *) {
         cause.cdfid = cdfid;
         cause.varid = varid;
         cause.name = name;
-        ncdf_report_cause(varrename_causes, VYR_MSG_INFO, cause);
+        ncdf_report_cause(varrename_causes, ncerr, VYR_MSG_INFO, cause);
     }
 }

@@ -98,7 +98,7 @@ void VYR_ncdf_varput(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
         }
     }
 
-    if (status == -1 && ncdf_verbose()) error_putget(cdfid, varid);
+    if (status == -1 && ncdf_verbose()) error_putget(ncerr, cdfid, varid);
     if (value != c.args[2]) VYR_Deltmp(value);
     if (status == -1) VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_OPFAILED, VYR_MSG_IO_ERROR);
     if (c.kwfree) VYR_KWFree();

@@ -103,10 +103,10 @@ TEST_F(Helpers, ErrorAttributeInformsAndReturns) {
         notes.clear();
         bool went_on = false;
         auto e = run_body([&](int, VYR_VPTR *, VYR_KW_ARGS *) {
-            ncerr = c.code;
-            error_attribute(65536, 3, "rename", "old", "new");
+            ncerr = NC_ENOMEM; // the code is the argument, never ncerr
+            error_attribute(c.code, 65536, 3, "rename", "old", "new");
             went_on = true;
-            EXPECT_EQ(ncerr, c.code); // the translator leaves the code alone
+            EXPECT_EQ(ncerr, NC_ENOMEM); // the translator leaves ncerr alone
         });
         EXPECT_EQ(e.name, "none");
         EXPECT_TRUE(went_on);
@@ -115,7 +115,7 @@ TEST_F(Helpers, ErrorAttributeInformsAndReturns) {
     }
 }
 
-void expect_fatal(void (*translate)(int, int), const TranslatorCase *cases, size_t n,
+void expect_fatal(void (*translate)(int, int, int), const TranslatorCase *cases, size_t n,
                   const std::vector<std::string> &notes) {
     for (size_t i = 0; i < n; i++) {
         const TranslatorCase &c = cases[i];
@@ -123,8 +123,8 @@ void expect_fatal(void (*translate)(int, int), const TranslatorCase *cases, size
         bool went_on = false;
         vyr::rt::Error e = error_of([&] {
             Probe::run([&](int, VYR_VPTR *, VYR_KW_ARGS *) {
-                ncerr = c.code;
-                translate(65536, 4);
+                ncerr = NC_ENOMEM; // the code is the argument, never ncerr
+                translate(c.code, 65536, 4);
                 went_on = true;
             });
         });
@@ -136,15 +136,15 @@ void expect_fatal(void (*translate)(int, int), const TranslatorCase *cases, size
 }
 
 TEST_F(Helpers, ErrorDiminqEndsTheCall) {
-    expect_fatal([](int a, int b) { error_diminq(a, b); }, diminq_cases, std::size(diminq_cases), notes);
+    expect_fatal([](int code, int a, int b) { error_diminq(code, a, b); }, diminq_cases, std::size(diminq_cases), notes);
 }
 
 TEST_F(Helpers, ErrorVarinqEndsTheCall) {
-    expect_fatal([](int a, int b) { error_varinq(a, b); }, varinq_cases, std::size(varinq_cases), notes);
+    expect_fatal([](int code, int a, int b) { error_varinq(code, a, b); }, varinq_cases, std::size(varinq_cases), notes);
 }
 
 TEST_F(Helpers, ErrorPutgetEndsTheCall) {
-    expect_fatal([](int a, int b) { error_putget(a, b); }, putget_cases, std::size(putget_cases), notes);
+    expect_fatal([](int code, int a, int b) { error_putget(code, a, b); }, putget_cases, std::size(putget_cases), notes);
 }
 
 TEST_F(Helpers, CauseTablesFallToTheirDefaultRow) {

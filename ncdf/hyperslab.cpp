@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <vector>
 
 VYR_VPTR keycount_v, keystart_v, keystride_v;
@@ -128,7 +129,7 @@ void refuse_zero_stride(int rank) {
 void refuse_empty_read(int cdfid, int varid, int cause) {
     VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_PUTGET_DEFAULT, VYR_MSG_IO_ERROR, cdfid,
                          varid, cause);
-    __builtin_unreachable();
+    std::abort(); // an action-3 message never returns; a host that does is stopped here
 }
 
 void derive_read_counts(int cdfid, int varid, const ncdf_var &var) {

@@ -6,6 +6,7 @@
 // any routine call the root frame owns them.
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -131,7 +132,11 @@ void free_struct_data(vyr_structdef *d, char *data, VYR_MEMINT n_elts); // strin
 void copy_struct_data(vyr_structdef *d, char *dst, const char *src, VYR_MEMINT n_elts);
 void release_named_structs();
 
-// ---- Messages (messages.cpp) -------------------------------------------------
+// ---- Messages (messages.cpp, message_format.cpp) -------------------------------
+
+// A message block's format filled with its arguments: %d, %s, %N and %%
+// (the rest is copied as text; see message_format.cpp).
+std::string render_message(const char *format, va_list ap);
 
 // "NCDF_CLOSE: " for the routine in progress, else "".
 std::string routine_prefix();

@@ -12,7 +12,7 @@ const VYR_MSG_DEF formats[] = {
     {"VYR_M_T_PLAIN",   "%NValue %d of %s."},
     {"VYR_M_T_NEWLINE", "%NEnds in line feeds.\n\n"},
     {"VYR_M_T_NOROUT",  "No routine name (%d)."},
-    {"VYR_M_T_DIRECT",  "%%|%c|%x|%X|%u|%ld|%lld|%i|%5d|%-4s|%05d|%.2f|%g|%q|%n"},
+    {"VYR_M_T_DIRECT",  "%%|%d|%x|%5d|%ld|%-4s|%.2f|%n|%q|%s|%d|%"},
     {"VYR_M_T_TEXT",    "%NName %s here."},
 };
 // clang-format on
@@ -56,12 +56,13 @@ TEST_F(Messages, ArgumentTextIsNeverAFormat) {
     EXPECT_EQ(e.text, "TEST_PRO: Name %d%n%s%N here.");
 }
 
+// Only %d, %s, %N and %% are conversions; any other directive stays as it
+// stands and takes no argument, so the ones after it still get theirs.
 TEST_F(Messages, Directives) {
     vyr::rt::Error e = error_of([&] {
-        VYR_MessageFromBlock(block, -3, VYR_MSG_ERROR, 'z', 255u, 255u, 4000000000u, -5L, 1LL << 40, 9, 7, "ab", -42,
-                             3.14159, 0.5);
+        VYR_MessageFromBlock(block, -3, VYR_MSG_ERROR, -7, "ab", INT32_MIN);
     });
-    EXPECT_EQ(e.text, "%|z|ff|FF|4000000000|-5|1099511627776|9|    7|ab  |-0042|3.14|0.5|%q|%n");
+    EXPECT_EQ(e.text, "%|-7|%x|%5d|%ld|%-4s|%.2f|%n|%q|ab|-2147483648|%");
 }
 
 TEST_F(Messages, OutsideARoutineThereIsNoRoutineName) {

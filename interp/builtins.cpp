@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <vector>
 
+#include "numeric.h"
 #include "print.h"
 #include "resolver.h"
 #include "value.h"
@@ -77,6 +79,22 @@ std::string_view text(const CallArgs &a, int i) {
     return rt::string_of(v.value.str);
 }
 
+// A defined number or array of numbers, read in place.
+const VYR_VARIABLE &numbers(const CallArgs &a, int i) {
+    const VYR_VARIABLE &v = defined(a, i);
+    if (!is_numeric_type(v.type))
+        arg_error(HostError::CONVERSION, i, v,
+                  "must be a number or an array of numbers, not a " + std::string(rt::type_name(v.type)) + ".");
+    return v;
+}
+
+// Stores a result into the output argument i, which must be a named variable.
+VYR_VARIABLE &output(const CallArgs &a, int i) {
+    VYR_VARIABLE &v = *a.argv[i];
+    if (v.flags & VYR_V_NOT_NAMED) arg_error(HostError::NOEXPR, i, v, "must be a named variable, to receive a value.");
+    return v;
+}
+
 void set_string(VYR_VARIABLE *result, std::string_view s) { rt::set_string(*result, s); }
 
 // Runs a runtime conversion, naming the routine in its error.
@@ -119,6 +137,14 @@ bool keyword_set(const VYR_VARIABLE &v) {
     if (v.flags & VYR_V_NOT_SCALAR) rt::raise(HostError::NOTSCALAR, prefix() + "a keyword value must be a scalar.");
     if (v.type == VYR_TYP_STRING) return v.value.str.slen != 0;
     return scalar_as<double>(v) != 0;
+}
+
+// Whether the keyword named `name` in full is given and set.
+bool flag(const CallArgs &a, std::string_view name) {
+    bool set = false;
+    for (int k = 0; k < a.n_kws; k++)
+        if (running->keywords[match_keyword(a.kws[k].name)] == name) set = keyword_set(*a.kws[k].value);
+    return set;
 }
 
 // The type named by /BYTE ... /STRING, LONG when none is.
@@ -266,9 +292,7 @@ void b_reshape(Session &, const CallArgs &a, VYR_VARIABLE *r) {
 
 // ---- Inquiry -----------------------------------------------------------------
 
-void b_len(Session &, const CallArgs &a, VYR_VARIABLE *r) {
-    set_number<int32_t>(*r, int32_t(element_count(*a.argv[0])));
-}
+void b_len(Session &, const CallArgs &a, VYR_VARIABLE *r) { set_count(*r, element_count(*a.argv[0])); }
 
 void b_dims(Session &, const CallArgs &a, VYR_VARIABLE *r) {
     const VYR_VARIABLE &v = defined(a, 0);
@@ -278,6 +302,12 @@ void b_dims(Session &, const CallArgs &a, VYR_VARIABLE *r) {
     }
     const VYR_ARRAY &arr = *v.value.arr;
     VYR_MEMINT n = arr.n_dim;
+    bool wide = std::any_of(arr.dim, arr.dim + arr.n_dim, [](VYR_MEMINT d) { return d > INT32_MAX; });
+    if (wide) {
+        auto *p = reinterpret_cast<int64_t *>(rt::make_array(*r, VYR_TYP_INT64, 1, &n, VYR_ARR_INI_NOP));
+        std::copy(arr.dim, arr.dim + arr.n_dim, p);
+        return;
+    }
     auto *p = reinterpret_cast<int32_t *>(rt::make_array(*r, VYR_TYP_LONG, 1, &n, VYR_ARR_INI_NOP));
     for (int k = 0; k < arr.n_dim; k++) p[k] = int32_t(arr.dim[k]);
 }
@@ -319,19 +349,33 @@ const VYR_VARIABLE &reducible(const CallArgs &a) {
     return v;
 }
 
-void b_sum(Session &, const CallArgs &a, VYR_VARIABLE *r) {
+// SUM and MEAN read numbers where they lie; strings that read as numbers
+// are converted first, as they always were.
+Total reduce(const CallArgs &a) {
     const VYR_VARIABLE &v = reducible(a);
+    bool skip_nan = flag(a, "NAN");
+    if (is_numeric_type(v.type)) return total(v, skip_nan);
     Scratch d;
     converting([&] { rt::convert_value(d.v, v, VYR_TYP_DOUBLE); });
-    const double *p = reinterpret_cast<const double *>(element_data(d.v));
-    double sum = 0;
-    for (VYR_MEMINT i = 0, n = element_count(d.v); i < n; i++) sum += p[i];
-    set_number<double>(*r, sum);
+    return total(d.v, skip_nan);
+}
+
+void b_sum(Session &, const CallArgs &a, VYR_VARIABLE *r) {
+    Total t = reduce(a);
+    set_number<double>(*r, t.count ? t.sum : std::nan(""));
+}
+
+void b_mean(Session &, const CallArgs &a, VYR_VARIABLE *r) {
+    Total t = reduce(a);
+    set_number<double>(*r, t.count ? t.sum / double(t.count) : std::nan(""));
 }
 
 // MIN and MAX: of x's type; NaNs are passed over unless there is nothing else.
+// /NAN is accepted for the symmetry with SUM and MEAN: NaNs are passed over
+// either way.
 template <bool Max> void b_extreme(Session &, const CallArgs &a, VYR_VARIABLE *r) {
     const VYR_VARIABLE &v = reducible(a);
+    flag(a, "NAN");
     VYR_MEMINT n = element_count(v);
     const char *data = element_data(v);
     if (v.type == VYR_TYP_STRING) {
@@ -361,6 +405,50 @@ template <bool Max> void b_extreme(Session &, const CallArgs &a, VYR_VARIABLE *r
     });
 }
 
+// ---- Numbers, element by element ------------------------------------------------
+
+template <MathFn F> void b_math(Session &, const CallArgs &a, VYR_VARIABLE *r) {
+    const VYR_VARIABLE &x = numbers(a, 0);
+    converting([&] { math_function(F, *r, x); });
+}
+
+// ATAN(y) or ATAN(y, x), the angle of the point (x, y).
+void b_atan(Session &, const CallArgs &a, VYR_VARIABLE *r) {
+    const VYR_VARIABLE &y = numbers(a, 0);
+    if (a.argc == 1) {
+        converting([&] { math_function(MathFn::Atan, *r, y); });
+        return;
+    }
+    const VYR_VARIABLE &x = numbers(a, 1);
+    converting([&] { arc_tangent2(*r, y, x); });
+}
+
+void b_abs(Session &, const CallArgs &a, VYR_VARIABLE *r) {
+    const VYR_VARIABLE &x = numbers(a, 0);
+    converting([&] { absolute(*r, x); });
+}
+
+template <Rounding How> void b_round(Session &, const CallArgs &a, VYR_VARIABLE *r) {
+    const VYR_VARIABLE &x = numbers(a, 0);
+    converting([&] { round_to_integer(How, *r, x, arg_name(0, x)); });
+}
+
+void b_finite(Session &, const CallArgs &a, VYR_VARIABLE *r) {
+    const VYR_VARIABLE &x = numbers(a, 0);
+    converting([&] { finite(*r, x); });
+}
+
+void b_where(Session &, const CallArgs &a, VYR_VARIABLE *r) {
+    const VYR_VARIABLE &mask = numbers(a, 0);
+    VYR_VARIABLE *count = a.argc > 1 ? &output(a, 1) : nullptr;
+    VYR_MEMINT found = 0;
+    converting([&] { found = where(*r, mask); });
+    if (count) {
+        release(*count);
+        set_count(*count, found);
+    }
+}
+
 // ---- The program's surroundings ------------------------------------------------
 
 void b_exists(Session &, const CallArgs &a, VYR_VARIABLE *r) {
@@ -388,33 +476,52 @@ void b_clock(Session &, const CallArgs &, VYR_VARIABLE *r) {
 constexpr int any = -1; // no upper bound on the arguments
 
 // clang-format off
+const char *const nan_keywords[] = {"NAN", nullptr};
+
 const Builtin builtins[] = {
     // name        function min max   keywords       implementation
+    {"ABS",        true,  1,  1,   nullptr,       b_abs},
+    {"ACOS",       true,  1,  1,   nullptr,       b_math<MathFn::Acos>},
     {"ARGC",       true,  0,  0,   nullptr,       b_argc},
     {"ARGV",       true,  1,  1,   nullptr,       b_argv},
+    {"ASIN",       true,  1,  1,   nullptr,       b_math<MathFn::Asin>},
+    {"ATAN",       true,  1,  2,   nullptr,       b_atan},
     {"BYTE",       true,  1,  1,   nullptr,       b_convert<VYR_TYP_BYTE>},
+    {"CEIL",       true,  1,  1,   nullptr,       b_round<Rounding::Ceil>},
     {"CLOCK",      true,  0,  0,   nullptr,       b_clock},
+    {"COS",        true,  1,  1,   nullptr,       b_math<MathFn::Cos>},
     {"DIMS",       true,  1,  1,   nullptr,       b_dims},
     {"DOUBLE",     true,  1,  1,   nullptr,       b_convert<VYR_TYP_DOUBLE>},
     {"EXISTS",     true,  1,  1,   nullptr,       b_exists},
     {"EXIT",       false, 0,  1,   nullptr,       b_exit},
+    {"EXP",        true,  1,  1,   nullptr,       b_math<MathFn::Exp>},
     {"FIELDS",     true,  1,  1,   nullptr,       b_fields},
+    {"FINITE",     true,  1,  1,   nullptr,       b_finite},
     {"FLOAT",      true,  1,  1,   nullptr,       b_convert<VYR_TYP_FLOAT>},
+    {"FLOOR",      true,  1,  1,   nullptr,       b_round<Rounding::Floor>},
     {"INFO",       false, 0,  any, nullptr,       b_info},
     {"INT64",      true,  1,  1,   nullptr,       b_convert<VYR_TYP_INT64>},
     {"LEN",        true,  1,  1,   nullptr,       b_len},
+    {"LOG",        true,  1,  1,   nullptr,       b_math<MathFn::Log>},
+    {"LOG10",      true,  1,  1,   nullptr,       b_math<MathFn::Log10>},
     {"LONG",       true,  1,  1,   nullptr,       b_convert<VYR_TYP_LONG>},
-    {"MAX",        true,  1,  1,   nullptr,       b_extreme<true>},
-    {"MIN",        true,  1,  1,   nullptr,       b_extreme<false>},
+    {"MAX",        true,  1,  1,   nan_keywords,  b_extreme<true>},
+    {"MEAN",       true,  1,  1,   nan_keywords,  b_mean},
+    {"MIN",        true,  1,  1,   nan_keywords,  b_extreme<false>},
     {"PRINT",      false, 0,  any, nullptr,       b_print},
     {"RAMP",       true,  1,  any, type_keywords, b_ramp},
     {"REMOVE",     false, 1,  1,   nullptr,       b_remove},
     {"RESHAPE",    true,  2,  any, nullptr,       b_reshape},
+    {"ROUND",      true,  1,  1,   nullptr,       b_round<Rounding::Nearest>},
     {"SHORT",      true,  1,  1,   nullptr,       b_convert<VYR_TYP_INT>},
+    {"SIN",        true,  1,  1,   nullptr,       b_math<MathFn::Sin>},
+    {"SQRT",       true,  1,  1,   nullptr,       b_math<MathFn::Sqrt>},
     {"STRING",     true,  1,  1,   nullptr,       b_convert<VYR_TYP_STRING>},
     {"STRLEN",     true,  1,  1,   nullptr,       b_strlen},
-    {"SUM",        true,  1,  1,   nullptr,       b_sum},
+    {"SUM",        true,  1,  1,   nan_keywords,  b_sum},
+    {"TAN",        true,  1,  1,   nullptr,       b_math<MathFn::Tan>},
     {"TYPENAME",   true,  1,  1,   nullptr,       b_typename},
+    {"WHERE",      true,  1,  2,   nullptr,       b_where},
     {"ZEROS",      true,  1,  any, type_keywords, b_zeros},
 };
 // clang-format on

@@ -275,7 +275,8 @@ void Evaluator::eval(const Expr &e, VYR_VARIABLE &out) {
     }
     case ExprKind::Neg: {
         Scratch s;
-        negate(out, *operand(*static_cast<const UnaryExpr &>(e).operand, s.v));
+        const VYR_VARIABLE &x = *operand(*static_cast<const UnaryExpr &>(e).operand, s.v);
+        negate(out, x, &x == &s.v ? &s.v : nullptr);
         return;
     }
     case ExprKind::Not:
@@ -298,7 +299,7 @@ void Evaluator::eval(const Expr &e, VYR_VARIABLE &out) {
         Scratch sa, sb;
         const VYR_VARIABLE &x = *operand(*b.lhs, sa.v);
         const VYR_VARIABLE &y = *operand(*b.rhs, sb.v);
-        binary_op(b.op, out, x, y);
+        binary_op(b.op, out, x, y, &x == &sa.v ? &sa.v : nullptr, &y == &sb.v ? &sb.v : nullptr);
         return;
     }
     case ExprKind::Call: call(static_cast<const CallExpr &>(e), true, &out); return;

@@ -6,6 +6,7 @@
 // operator; a scalar operand is read once and broadcast.
 #include "ops.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -105,7 +106,8 @@ void scalar_op(BinOp op, VYR_VARIABLE &out, const VYR_VARIABLE &a, const VYR_VAR
     });
 }
 
-// r[i] = f(a[i], b[i]) with a or b broadcast when it is a scalar.
+// r[i] = f(a[i], b[i]) with a or b broadcast when it is a scalar. r may be
+// a or b itself: each element is read before it is written.
 template <class R, class T, class F>
 void kernel(R *r, const T *a, bool a_arr, const T *b, bool b_arr, VYR_MEMINT n, F f) {
     if (a_arr && b_arr) {
@@ -119,54 +121,76 @@ void kernel(R *r, const T *a, bool a_arr, const T *b, bool b_arr, VYR_MEMINT n, 
     }
 }
 
+// r[i] = f(a[i], b[i]) over n elements, each operand read as T block by
+// block: in place when it is of type T, else converted a block at a time.
+template <class R, class T, class F>
+void blockwise(R *r, const VYR_VARIABLE &a, const VYR_VARIABLE &b, VYR_MEMINT n, F f) {
+    bool aa = is_array(a), ba = is_array(b);
+    T sa = aa ? T{} : scalar_as<T>(a), sb = ba ? T{} : scalar_as<T>(b);
+    T bufa[block_elements], bufb[block_elements];
+    for (VYR_MEMINT first = 0; first < n; first += block_elements) {
+        VYR_MEMINT len = std::min(block_elements, n - first);
+        const T *x = aa ? elements_as<T>(a, first, len, bufa) : &sa;
+        const T *y = ba ? elements_as<T>(b, first, len, bufb) : &sb;
+        kernel(r + first, x, aa, y, ba, len, f);
+    }
+}
+
 // The shape of the result: the left operand's when it is an array.
 const VYR_ARRAY &result_shape(const VYR_VARIABLE &a, const VYR_VARIABLE &b) {
     return is_array(a) ? *a.value.arr : *b.value.arr;
 }
 
+// Makes out the array of the result, of type T, and returns the spare
+// operand whose storage it took, if any: a computed value of that type that
+// the caller gives up, so that a + b * c makes one array, not two.
 template <class T>
-void array_op(BinOp op, VYR_VARIABLE &out, const VYR_VARIABLE &a, const VYR_VARIABLE &b, VYR_MEMINT n) {
-    // Each operand as T: arrays converted once (when their type differs),
-    // scalars read into a local.
-    Scratch ca, cb;
-    T sa{}, sb{};
-    const T *pa, *pb;
-    if (is_array(a)) {
-        if (a.type != type_of<T>()) rt::convert_value(ca.v, a, type_of<T>());
-        pa = reinterpret_cast<const T *>(element_data(a.type == type_of<T>() ? a : ca.v));
-    } else {
-        sa = scalar_as<T>(a);
-        pa = &sa;
-    }
-    if (is_array(b)) {
-        if (b.type != type_of<T>()) rt::convert_value(cb.v, b, type_of<T>());
-        pb = reinterpret_cast<const T *>(element_data(b.type == type_of<T>() ? b : cb.v));
-    } else {
-        sb = scalar_as<T>(b);
-        pb = &sb;
-    }
+const VYR_VARIABLE *result_array(VYR_VARIABLE &out, const VYR_VARIABLE &a, const VYR_VARIABLE &b,
+                                 VYR_VARIABLE *spare_a, VYR_VARIABLE *spare_b) {
+    auto fits = [](const VYR_VARIABLE *v) { return v && is_array(*v) && v->type == type_of<T>(); };
     const VYR_ARRAY &shape = result_shape(a, b);
-    bool aa = is_array(a), ba = is_array(b);
+    VYR_VARIABLE *spare = fits(spare_a) ? spare_a : fits(spare_b) ? spare_b : nullptr;
+    if (!spare) {
+        rt::make_array(out, type_of<T>(), shape.n_dim, shape.dim, VYR_ARR_INI_NOP);
+        return nullptr;
+    }
+    if (spare == spare_b && is_array(a)) { // the left operand's shape, same element count
+        VYR_ARRAY &arr = *spare->value.arr;
+        arr.n_dim = shape.n_dim;
+        std::copy(shape.dim, shape.dim + VYR_MAX_ARRAY_DIM, arr.dim);
+    }
+    move_into(out, *spare);
+    return spare;
+}
+
+template <class T>
+void array_op(BinOp op, VYR_VARIABLE &out, const VYR_VARIABLE &a, const VYR_VARIABLE &b, VYR_MEMINT n,
+              VYR_VARIABLE *spare_a, VYR_VARIABLE *spare_b) {
     if (is_comparison(op)) {
+        const VYR_ARRAY &shape = result_shape(a, b);
         auto *r = reinterpret_cast<uint8_t *>(rt::make_array(out, VYR_TYP_BYTE, shape.n_dim, shape.dim, VYR_ARR_INI_NOP));
         switch (op) {
-        case BinOp::Eq: kernel(r, pa, aa, pb, ba, n, [](T x, T y) -> uint8_t { return x == y; }); break;
-        case BinOp::Ne: kernel(r, pa, aa, pb, ba, n, [](T x, T y) -> uint8_t { return x != y; }); break;
-        case BinOp::Lt: kernel(r, pa, aa, pb, ba, n, [](T x, T y) -> uint8_t { return x < y; }); break;
-        case BinOp::Le: kernel(r, pa, aa, pb, ba, n, [](T x, T y) -> uint8_t { return x <= y; }); break;
-        case BinOp::Gt: kernel(r, pa, aa, pb, ba, n, [](T x, T y) -> uint8_t { return x > y; }); break;
-        default: kernel(r, pa, aa, pb, ba, n, [](T x, T y) -> uint8_t { return x >= y; }); break;
+        case BinOp::Eq: blockwise<uint8_t, T>(r, a, b, n, [](T x, T y) -> uint8_t { return x == y; }); break;
+        case BinOp::Ne: blockwise<uint8_t, T>(r, a, b, n, [](T x, T y) -> uint8_t { return x != y; }); break;
+        case BinOp::Lt: blockwise<uint8_t, T>(r, a, b, n, [](T x, T y) -> uint8_t { return x < y; }); break;
+        case BinOp::Le: blockwise<uint8_t, T>(r, a, b, n, [](T x, T y) -> uint8_t { return x <= y; }); break;
+        case BinOp::Gt: blockwise<uint8_t, T>(r, a, b, n, [](T x, T y) -> uint8_t { return x > y; }); break;
+        default: blockwise<uint8_t, T>(r, a, b, n, [](T x, T y) -> uint8_t { return x >= y; }); break;
         }
         return;
     }
-    auto *r = reinterpret_cast<T *>(rt::make_array(out, type_of<T>(), shape.n_dim, shape.dim, VYR_ARR_INI_NOP));
+    // The spare operand taken is read from out, where its elements now are;
+    // each is read before its place is written.
+    const VYR_VARIABLE *taken = result_array<T>(out, a, b, spare_a, spare_b);
+    const VYR_VARIABLE &pa = taken == &a ? out : a, &pb = taken == &b ? out : b;
+    T *r = reinterpret_cast<T *>(out.value.arr->data);
     switch (op) {
-    case BinOp::Add: kernel(r, pa, aa, pb, ba, n, [](T x, T y) { return add<T>(x, y); }); break;
-    case BinOp::Sub: kernel(r, pa, aa, pb, ba, n, [](T x, T y) { return sub<T>(x, y); }); break;
-    case BinOp::Mul: kernel(r, pa, aa, pb, ba, n, [](T x, T y) { return mul<T>(x, y); }); break;
-    case BinOp::Div: kernel(r, pa, aa, pb, ba, n, [](T x, T y) { return div<T>(x, y); }); break;
-    case BinOp::Mod: kernel(r, pa, aa, pb, ba, n, [](T x, T y) { return mod<T>(x, y); }); break;
-    default: kernel(r, pa, aa, pb, ba, n, [](T x, T y) { return power<T>(x, y); }); break;
+    case BinOp::Add: blockwise<T, T>(r, pa, pb, n, [](T x, T y) { return add<T>(x, y); }); break;
+    case BinOp::Sub: blockwise<T, T>(r, pa, pb, n, [](T x, T y) { return sub<T>(x, y); }); break;
+    case BinOp::Mul: blockwise<T, T>(r, pa, pb, n, [](T x, T y) { return mul<T>(x, y); }); break;
+    case BinOp::Div: blockwise<T, T>(r, pa, pb, n, [](T x, T y) { return div<T>(x, y); }); break;
+    case BinOp::Mod: blockwise<T, T>(r, pa, pb, n, [](T x, T y) { return mod<T>(x, y); }); break;
+    default: blockwise<T, T>(r, pa, pb, n, [](T x, T y) { return power<T>(x, y); }); break;
     }
 }
 
@@ -238,7 +262,8 @@ const char *op_symbol(BinOp op) {
     return "?";
 }
 
-void binary_op(BinOp op, VYR_VARIABLE &out, const VYR_VARIABLE &a, const VYR_VARIABLE &b) {
+void binary_op(BinOp op, VYR_VARIABLE &out, const VYR_VARIABLE &a, const VYR_VARIABLE &b, VYR_VARIABLE *spare_a,
+               VYR_VARIABLE *spare_b) {
     if (is_number(a) && is_number(b)) {
         scalar_op(op, out, a, b);
         return;
@@ -261,11 +286,11 @@ void binary_op(BinOp op, VYR_VARIABLE &out, const VYR_VARIABLE &a, const VYR_VAR
     }
     with_type(higher_type(a.type, b.type), [&](auto *tag) {
         using T = std::remove_pointer_t<decltype(tag)>;
-        array_op<T>(op, out, a, b, n);
+        array_op<T>(op, out, a, b, n, spare_a, spare_b);
     });
 }
 
-void negate(VYR_VARIABLE &out, const VYR_VARIABLE &a) {
+void negate(VYR_VARIABLE &out, const VYR_VARIABLE &a, VYR_VARIABLE *spare) {
     if (a.type == VYR_TYP_UNDEF) undefined_error(a);
     if (!is_numeric_type(a.type))
         rt::raise(rt::HostError::CONVERSION,
@@ -277,9 +302,15 @@ void negate(VYR_VARIABLE &out, const VYR_VARIABLE &a) {
             return;
         }
         const VYR_ARRAY &s = *a.value.arr;
-        auto *r = reinterpret_cast<T *>(rt::make_array(out, a.type, s.n_dim, s.dim, VYR_ARR_INI_NOP));
         const T *p = reinterpret_cast<const T *>(s.data);
-        for (VYR_MEMINT i = 0; i < s.n_elts; i++) r[i] = sub<T>(T(0), p[i]);
+        T *r;
+        if (spare) { // negated where it is
+            move_into(out, *spare);
+            r = reinterpret_cast<T *>(out.value.arr->data);
+        } else {
+            r = reinterpret_cast<T *>(rt::make_array(out, a.type, s.n_dim, s.dim, VYR_ARR_INI_NOP));
+        }
+        for (VYR_MEMINT i = 0, n = out.value.arr->n_elts; i < n; i++) r[i] = sub<T>(T(0), p[i]);
     });
 }
 

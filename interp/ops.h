@@ -16,10 +16,13 @@ namespace vyr::interp {
 
 // out must be empty. Raises CONVERSION (strings with numbers, structures),
 // SHAPE (element counts differ), MATH (integer division by zero).
-void binary_op(BinOp op, VYR_VARIABLE &out, const VYR_VARIABLE &a, const VYR_VARIABLE &b);
+// spare_a (spare_b) is null or a itself (b itself), a computed value the
+// caller gives up: the result may take over its storage, leaving it empty.
+void binary_op(BinOp op, VYR_VARIABLE &out, const VYR_VARIABLE &a, const VYR_VARIABLE &b,
+               VYR_VARIABLE *spare_a = nullptr, VYR_VARIABLE *spare_b = nullptr);
 
-// Unary minus, keeping the type (the BYTE 5 gives 251).
-void negate(VYR_VARIABLE &out, const VYR_VARIABLE &a);
+// Unary minus, keeping the type (the BYTE 5 gives 251); spare as above.
+void negate(VYR_VARIABLE &out, const VYR_VARIABLE &a, VYR_VARIABLE *spare = nullptr);
 
 // Whether a scalar counts as true: nonzero, or a non-empty string. what
 // names the place for the error when v is no scalar ("the IF condition").

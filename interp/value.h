@@ -141,6 +141,13 @@ template <class F> inline decltype(auto) with_type(int t, F &&f) {
     }
 }
 
+// s converted to T by the language's rules, for the element loops: with
+// the types known, the compiler can vectorize it.
+template <class T, class S> inline T convert_to(S s) {
+    if constexpr (std::is_floating_point_v<S>) return from_float<T>(double(s));
+    else return static_cast<T>(s); // an integer wraps to T's width
+}
+
 // The elements of v and their count; a scalar is its own one element.
 inline char *element_data(VYR_VARIABLE &v) {
     return is_array(v) ? v.value.arr->data : reinterpret_cast<char *>(&v.value);
@@ -152,6 +159,24 @@ inline VYR_MEMINT element_count(const VYR_VARIABLE &v) {
     if (v.type == VYR_TYP_UNDEF) return 0;
     if (v.type == VYR_TYP_STRUCT) return v.value.s.arr ? v.value.s.arr->n_elts : 1;
     return is_array(v) ? v.value.arr->n_elts : 1;
+}
+
+// Arrays are worked through in blocks of this many elements, so that an
+// operand of another type is converted a block at a time into a buffer on
+// the stack instead of into a whole converted copy.
+constexpr VYR_MEMINT block_elements = 2048;
+
+// Elements first .. first + len - 1 of the numeric value v read as T: v's
+// own storage when its type is T, else converted into buf (len elements).
+template <class T> inline const T *elements_as(const VYR_VARIABLE &v, VYR_MEMINT first, VYR_MEMINT len, T *buf) {
+    const char *p = element_data(v);
+    if (v.type == type_of<T>()) return reinterpret_cast<const T *>(p) + first;
+    with_type(v.type, [&](auto *tag) {
+        using S = std::remove_pointer_t<decltype(tag)>;
+        const S *s = reinterpret_cast<const S *>(p) + first;
+        for (VYR_MEMINT i = 0; i < len; i++) buf[i] = convert_to<T>(s[i]);
+    });
+    return buf;
 }
 
 // How errors name a value: a named variable's name, else "the value"

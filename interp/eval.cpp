@@ -156,7 +156,14 @@ void Evaluator::assign_index(const AssignIndexStmt &s) {
     VYR_VARIABLE &target = *s.target;
     if (target.type == VYR_TYP_UNDEF) undefined_error(target);
     SubValue subs[VYR_MAX_ARRAY_DIM];
-    int n = subscripts(s.subs, subs);
+    Scratch held[VYR_MAX_ARRAY_DIM];
+    int n = subscripts(s.subs, subs, held);
+    // x[x] = ...: the indices are read while x changes, so they go first.
+    for (int k = 0; k < n; k++)
+        if (subs[k].list == &target) {
+            copy_into(held[k].v, target);
+            subs[k].list = &held[k].v;
+        }
     store(target, select(target, subs, n), value);
 }
 
@@ -365,18 +372,26 @@ void Evaluator::call(const CallExpr &c, bool is_function, VYR_VARIABLE *result) 
 
 // ---- Subscripts and fields ---------------------------------------------------
 
-int64_t Evaluator::subscript_value(const Expr &e) {
-    Scratch s;
-    const VYR_VARIABLE &v = *operand(e, s.v);
+// A subscript's value: an index, or (list allowed) an array of indices,
+// which stays in held while the subscript is in use.
+int64_t Evaluator::subscript_value(const Expr &e, VYR_VARIABLE &held, const VYR_VARIABLE **list) {
+    const VYR_VARIABLE &v = *operand(e, held);
     if (!is_number(v)) {
-        if (v.flags & VYR_V_NOT_SCALAR) rt::raise(HostError::SUBSCRIPT, "A subscript must be a scalar.");
+        if (list && is_array(v) && is_numeric_type(v.type)) {
+            *list = &v;
+            return 0;
+        }
+        if (!list && (v.flags & VYR_V_NOT_SCALAR)) rt::raise(HostError::SUBSCRIPT, "A range bound must be a scalar.");
+        if (v.flags & VYR_V_NOT_SCALAR)
+            rt::raise(HostError::SUBSCRIPT, "A subscript must be a number or an array of numbers, not a " +
+                                                std::string(is_struct(v) ? "structure" : rt::type_name(v.type)) + ".");
         rt::raise(HostError::SUBSCRIPT,
                   "A subscript must be a number, not a " + std::string(rt::type_name(v.type)) + ".");
     }
     return scalar_as<int64_t>(v);
 }
 
-int Evaluator::subscripts(const std::vector<Subscript> &subs, SubValue *out) {
+int Evaluator::subscripts(const std::vector<Subscript> &subs, SubValue *out, Scratch *held) {
     if (subs.size() > VYR_MAX_ARRAY_DIM)
         rt::raise(HostError::SUBSCRIPT, std::to_string(subs.size()) + " subscripts given; an array has at most 8 dimensions.");
     for (size_t k = 0; k < subs.size(); k++) {
@@ -385,8 +400,9 @@ int Evaluator::subscripts(const std::vector<Subscript> &subs, SubValue *out) {
         v.range = s.kind == Subscript::Range;
         v.lo_given = !v.range || s.lo;
         v.hi_given = v.range && s.hi;
-        if (v.lo_given) v.lo = subscript_value(*s.lo);
-        if (v.hi_given) v.hi = subscript_value(*s.hi);
+        Scratch bound;
+        if (v.lo_given) v.lo = subscript_value(*s.lo, v.range ? bound.v : held[k].v, v.range ? nullptr : &v.list);
+        if (v.hi_given) v.hi = subscript_value(*s.hi, bound.v, nullptr);
     }
     return int(subs.size());
 }
@@ -396,7 +412,8 @@ void Evaluator::index(const IndexExpr &e, VYR_VARIABLE &out) {
     const VYR_VARIABLE &base = *operand(*e.base, bs.v);
     if (is_struct(base)) rt::raise(HostError::SUBSCRIPT, value_label(base, true) + " is a structure and cannot be subscripted.");
     SubValue subs[VYR_MAX_ARRAY_DIM];
-    int n = subscripts(e.subs, subs);
+    Scratch held[VYR_MAX_ARRAY_DIM];
+    int n = subscripts(e.subs, subs, held);
     extract(out, base, select(base, subs, n));
 }
 

@@ -49,8 +49,8 @@ private:
     void index(const IndexExpr &e, VYR_VARIABLE &out);
     void field(const FieldExpr &e, VYR_VARIABLE &out);
     void array(const ArrayExpr &e, VYR_VARIABLE &out);
-    int subscripts(const std::vector<Subscript> &subs, SubValue *out);
-    int64_t subscript_value(const Expr &e);
+    int subscripts(const std::vector<Subscript> &subs, SubValue *out, Scratch *held);
+    int64_t subscript_value(const Expr &e, VYR_VARIABLE &held, const VYR_VARIABLE **list);
 };
 
 } // namespace vyr::interp

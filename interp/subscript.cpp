@@ -5,6 +5,8 @@
 // contiguous in storage, so a copy is one memcpy per run.
 #include "subscript.h"
 
+#include <algorithm>
+
 namespace vyr::interp {
 
 namespace {
@@ -17,8 +19,46 @@ namespace {
                     std::to_string(len) + (len == 1 ? " element." : " elements."));
 }
 
+// Element i of the index list as an index (a float truncated).
+VYR_MEMINT index_at(const VYR_VARIABLE &list, VYR_MEMINT i) {
+    return with_type(list.type, [&](auto *tag) -> VYR_MEMINT {
+        using T = std::remove_pointer_t<decltype(tag)>;
+        T x = reinterpret_cast<const T *>(list.value.arr->data)[i];
+        if constexpr (std::is_floating_point_v<T>) return float_to_int64(double(x));
+        else return VYR_MEMINT(x);
+    });
+}
+
+// The index along dimension k at step i of the selection.
+VYR_MEMINT index_along(const Selection &s, int k, VYR_MEMINT i) {
+    return s.pick[k] ? index_at(*s.pick[k], i) : s.start[k] + i;
+}
+
+void resolve_list(Selection &s, int k, const VYR_VARIABLE &list, VYR_MEMINT len, const VYR_VARIABLE &v,
+                  bool storage) {
+    VYR_MEMINT n = list.value.arr->n_elts;
+    with_type(list.type, [&](auto *tag) {
+        using T = std::remove_pointer_t<decltype(tag)>;
+        const T *p = reinterpret_cast<const T *>(list.value.arr->data);
+        for (VYR_MEMINT i = 0; i < n; i++) {
+            VYR_MEMINT x;
+            if constexpr (std::is_floating_point_v<T>) x = float_to_int64(double(p[i]));
+            else x = VYR_MEMINT(p[i]);
+            if (x < 0 || x >= len) out_of_range(x, k, len, v, storage);
+        }
+    });
+    s.pick[k] = &list;
+    s.start[k] = index_at(list, 0);
+    s.count[k] = n;
+    s.keep[k] = true;
+}
+
 void resolve(Selection &s, int k, const SubValue &sub, VYR_MEMINT len, const VYR_VARIABLE &v, bool storage) {
     s.extent[k] = len;
+    if (sub.list) {
+        resolve_list(s, k, *sub.list, len, v, storage);
+        return;
+    }
     if (!sub.range) {
         if (sub.lo < 0 || sub.lo >= len) out_of_range(sub.lo, k, len, v, storage);
         s.start[k] = sub.lo;
@@ -41,16 +81,21 @@ void resolve(Selection &s, int k, const SubValue &sub, VYR_MEMINT len, const VYR
 }
 
 // Calls f(offset, run) for each run of the selection along its first
-// dimension, offsets in elements, in storage order.
+// dimension, offsets in elements, in storage order; a list of indices along
+// the first dimension gives runs of one.
 template <class F> void walk(const Selection &s, F f) {
     VYR_MEMINT stride[VYR_MAX_ARRAY_DIM];
     stride[0] = 1;
     for (int k = 1; k < s.n_dim; k++) stride[k] = stride[k - 1] * s.extent[k - 1];
     VYR_MEMINT at[VYR_MAX_ARRAY_DIM] = {};
     for (;;) {
-        VYR_MEMINT off = s.start[0];
-        for (int k = 1; k < s.n_dim; k++) off += (s.start[k] + at[k]) * stride[k];
-        f(off, s.count[0]);
+        VYR_MEMINT off = 0;
+        for (int k = 1; k < s.n_dim; k++) off += index_along(s, k, at[k]) * stride[k];
+        if (s.pick[0]) {
+            for (VYR_MEMINT j = 0; j < s.count[0]; j++) f(off + index_at(*s.pick[0], j), VYR_MEMINT(1));
+        } else {
+            f(off + s.start[0], s.count[0]);
+        }
         int k = 1;
         while (k < s.n_dim && ++at[k] == s.count[k]) at[k++] = 0;
         if (k >= s.n_dim) return;
@@ -110,8 +155,14 @@ void extract(VYR_VARIABLE &out, const VYR_VARIABLE &v, const Selection &sel) {
     }
     VYR_MEMINT dims[VYR_MAX_ARRAY_DIM];
     int n_dim = 0;
-    for (int k = 0; k < sel.n_dim; k++)
-        if (sel.keep[k]) dims[n_dim++] = sel.count[k];
+    if (sel.n_dim == 1 && sel.pick[0]) { // x[idx] takes idx's shape
+        const VYR_ARRAY &shape = *sel.pick[0]->value.arr;
+        n_dim = shape.n_dim;
+        std::copy(shape.dim, shape.dim + n_dim, dims);
+    } else {
+        for (int k = 0; k < sel.n_dim; k++)
+            if (sel.keep[k]) dims[n_dim++] = sel.count[k];
+    }
     char *dst = rt::make_array(out, v.type, n_dim, dims, strings ? VYR_ARR_INI_ZERO : VYR_ARR_INI_NOP);
     VYR_MEMINT pos = 0;
     walk(sel, [&](VYR_MEMINT off, VYR_MEMINT run) {

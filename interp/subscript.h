@@ -3,8 +3,9 @@
 // Subscripts count from 0. One subscript indexes the elements in storage
 // order whatever the rank; otherwise there is one per dimension. A range
 // lo:hi is inclusive and keeps its dimension; a single subscript drops it;
-// a result of one element is a scalar. A scalar counts as a one-element
-// vector, so s[0] is s.
+// a result of one element is a scalar. A vector of indices picks those
+// elements, in its order, and keeps the dimension (x[idx] alone takes the
+// shape of idx). A scalar counts as a one-element vector, so s[0] is s.
 //
 //     SubValue subs[2];                    // x[1, :]
 //     subs[0].lo = 1;
@@ -19,13 +20,15 @@
 
 namespace vyr::interp {
 
-// One subscript after evaluation.
+// One subscript after evaluation: an index, a range, or an array of
+// indices (list, which must outlive the selection made from it).
 struct SubValue {
     bool range = false;
     bool lo_given = true; // a range bound left out is the dimension's first or last element
     bool hi_given = true;
     int64_t lo = 0;
     int64_t hi = 0;
+    const VYR_VARIABLE *list = nullptr; // numeric array; its elements in storage order are the indices
 };
 
 struct Selection {
@@ -33,7 +36,8 @@ struct Selection {
     VYR_MEMINT start[VYR_MAX_ARRAY_DIM]{}; // first element along each
     VYR_MEMINT count[VYR_MAX_ARRAY_DIM]{}; // elements taken along each
     VYR_MEMINT extent[VYR_MAX_ARRAY_DIM]{}; // the value's own length along each
-    bool keep[VYR_MAX_ARRAY_DIM]{};        // a range: the dimension stays in the result
+    bool keep[VYR_MAX_ARRAY_DIM]{};        // a range or a list: the dimension stays in the result
+    const VYR_VARIABLE *pick[VYR_MAX_ARRAY_DIM]{}; // a list of indices along it, else null
     VYR_MEMINT total = 0;
 };
 

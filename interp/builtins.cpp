@@ -241,6 +241,23 @@ template <int Type> void b_convert(Session &, const CallArgs &a, VYR_VARIABLE *r
     });
 }
 
+// STRING(x) or STRING(x, FORMAT=f).
+void b_string(Session &, const CallArgs &a, VYR_VARIABLE *r) {
+    const VYR_VARIABLE &v = defined(a, 0);
+    const VYR_VARIABLE *format = nullptr;
+    for (int k = 0; k < a.n_kws; k++) {
+        match_keyword(a.kws[k].name);
+        if (a.kws[k].value->type != VYR_TYP_UNDEF) format = a.kws[k].value;
+    }
+    if (!format) {
+        converting([&] { rt::convert_value(*r, v, VYR_TYP_STRING); });
+        return;
+    }
+    if (format->flags & VYR_V_NOT_SCALAR || format->type != VYR_TYP_STRING)
+        rt::raise(HostError::REQSTR, prefix() + "FORMAT must be a string.");
+    converting([&] { format_elements(*r, v, rt::string_of(format->value.str)); });
+}
+
 // ---- Arrays --------------------------------------------------------------------
 
 void b_zeros(Session &, const CallArgs &a, VYR_VARIABLE *r) {
@@ -477,52 +494,53 @@ constexpr int any = -1; // no upper bound on the arguments
 
 // clang-format off
 const char *const nan_keywords[] = {"NAN", nullptr};
+const char *const format_keywords[] = {"FORMAT", nullptr};
 
 const Builtin builtins[] = {
-    // name        function min max   keywords       implementation
-    {"ABS",        true,  1,  1,   nullptr,       b_abs},
-    {"ACOS",       true,  1,  1,   nullptr,       b_math<MathFn::Acos>},
-    {"ARGC",       true,  0,  0,   nullptr,       b_argc},
-    {"ARGV",       true,  1,  1,   nullptr,       b_argv},
-    {"ASIN",       true,  1,  1,   nullptr,       b_math<MathFn::Asin>},
-    {"ATAN",       true,  1,  2,   nullptr,       b_atan},
-    {"BYTE",       true,  1,  1,   nullptr,       b_convert<VYR_TYP_BYTE>},
-    {"CEIL",       true,  1,  1,   nullptr,       b_round<Rounding::Ceil>},
-    {"CLOCK",      true,  0,  0,   nullptr,       b_clock},
-    {"COS",        true,  1,  1,   nullptr,       b_math<MathFn::Cos>},
-    {"DIMS",       true,  1,  1,   nullptr,       b_dims},
-    {"DOUBLE",     true,  1,  1,   nullptr,       b_convert<VYR_TYP_DOUBLE>},
-    {"EXISTS",     true,  1,  1,   nullptr,       b_exists},
-    {"EXIT",       false, 0,  1,   nullptr,       b_exit},
-    {"EXP",        true,  1,  1,   nullptr,       b_math<MathFn::Exp>},
-    {"FIELDS",     true,  1,  1,   nullptr,       b_fields},
-    {"FINITE",     true,  1,  1,   nullptr,       b_finite},
-    {"FLOAT",      true,  1,  1,   nullptr,       b_convert<VYR_TYP_FLOAT>},
-    {"FLOOR",      true,  1,  1,   nullptr,       b_round<Rounding::Floor>},
-    {"INFO",       false, 0,  any, nullptr,       b_info},
-    {"INT64",      true,  1,  1,   nullptr,       b_convert<VYR_TYP_INT64>},
-    {"LEN",        true,  1,  1,   nullptr,       b_len},
-    {"LOG",        true,  1,  1,   nullptr,       b_math<MathFn::Log>},
-    {"LOG10",      true,  1,  1,   nullptr,       b_math<MathFn::Log10>},
-    {"LONG",       true,  1,  1,   nullptr,       b_convert<VYR_TYP_LONG>},
-    {"MAX",        true,  1,  1,   nan_keywords,  b_extreme<true>},
-    {"MEAN",       true,  1,  1,   nan_keywords,  b_mean},
-    {"MIN",        true,  1,  1,   nan_keywords,  b_extreme<false>},
-    {"PRINT",      false, 0,  any, nullptr,       b_print},
-    {"RAMP",       true,  1,  any, type_keywords, b_ramp},
-    {"REMOVE",     false, 1,  1,   nullptr,       b_remove},
-    {"RESHAPE",    true,  2,  any, nullptr,       b_reshape},
-    {"ROUND",      true,  1,  1,   nullptr,       b_round<Rounding::Nearest>},
-    {"SHORT",      true,  1,  1,   nullptr,       b_convert<VYR_TYP_INT>},
-    {"SIN",        true,  1,  1,   nullptr,       b_math<MathFn::Sin>},
-    {"SQRT",       true,  1,  1,   nullptr,       b_math<MathFn::Sqrt>},
-    {"STRING",     true,  1,  1,   nullptr,       b_convert<VYR_TYP_STRING>},
-    {"STRLEN",     true,  1,  1,   nullptr,       b_strlen},
-    {"SUM",        true,  1,  1,   nan_keywords,  b_sum},
-    {"TAN",        true,  1,  1,   nullptr,       b_math<MathFn::Tan>},
-    {"TYPENAME",   true,  1,  1,   nullptr,       b_typename},
-    {"WHERE",      true,  1,  2,   nullptr,       b_where},
-    {"ZEROS",      true,  1,  any, type_keywords, b_zeros},
+    // name        function min max   keywords         implementation
+    {"ABS",        true,  1,  1,   nullptr,         b_abs},
+    {"ACOS",       true,  1,  1,   nullptr,         b_math<MathFn::Acos>},
+    {"ARGC",       true,  0,  0,   nullptr,         b_argc},
+    {"ARGV",       true,  1,  1,   nullptr,         b_argv},
+    {"ASIN",       true,  1,  1,   nullptr,         b_math<MathFn::Asin>},
+    {"ATAN",       true,  1,  2,   nullptr,         b_atan},
+    {"BYTE",       true,  1,  1,   nullptr,         b_convert<VYR_TYP_BYTE>},
+    {"CEIL",       true,  1,  1,   nullptr,         b_round<Rounding::Ceil>},
+    {"CLOCK",      true,  0,  0,   nullptr,         b_clock},
+    {"COS",        true,  1,  1,   nullptr,         b_math<MathFn::Cos>},
+    {"DIMS",       true,  1,  1,   nullptr,         b_dims},
+    {"DOUBLE",     true,  1,  1,   nullptr,         b_convert<VYR_TYP_DOUBLE>},
+    {"EXISTS",     true,  1,  1,   nullptr,         b_exists},
+    {"EXIT",       false, 0,  1,   nullptr,         b_exit},
+    {"EXP",        true,  1,  1,   nullptr,         b_math<MathFn::Exp>},
+    {"FIELDS",     true,  1,  1,   nullptr,         b_fields},
+    {"FINITE",     true,  1,  1,   nullptr,         b_finite},
+    {"FLOAT",      true,  1,  1,   nullptr,         b_convert<VYR_TYP_FLOAT>},
+    {"FLOOR",      true,  1,  1,   nullptr,         b_round<Rounding::Floor>},
+    {"INFO",       false, 0,  any, nullptr,         b_info},
+    {"INT64",      true,  1,  1,   nullptr,         b_convert<VYR_TYP_INT64>},
+    {"LEN",        true,  1,  1,   nullptr,         b_len},
+    {"LOG",        true,  1,  1,   nullptr,         b_math<MathFn::Log>},
+    {"LOG10",      true,  1,  1,   nullptr,         b_math<MathFn::Log10>},
+    {"LONG",       true,  1,  1,   nullptr,         b_convert<VYR_TYP_LONG>},
+    {"MAX",        true,  1,  1,   nan_keywords,    b_extreme<true>},
+    {"MEAN",       true,  1,  1,   nan_keywords,    b_mean},
+    {"MIN",        true,  1,  1,   nan_keywords,    b_extreme<false>},
+    {"PRINT",      false, 0,  any, nullptr,         b_print},
+    {"RAMP",       true,  1,  any, type_keywords,   b_ramp},
+    {"REMOVE",     false, 1,  1,   nullptr,         b_remove},
+    {"RESHAPE",    true,  2,  any, nullptr,         b_reshape},
+    {"ROUND",      true,  1,  1,   nullptr,         b_round<Rounding::Nearest>},
+    {"SHORT",      true,  1,  1,   nullptr,         b_convert<VYR_TYP_INT>},
+    {"SIN",        true,  1,  1,   nullptr,         b_math<MathFn::Sin>},
+    {"SQRT",       true,  1,  1,   nullptr,         b_math<MathFn::Sqrt>},
+    {"STRING",     true,  1,  1,   format_keywords, b_string},
+    {"STRLEN",     true,  1,  1,   nullptr,         b_strlen},
+    {"SUM",        true,  1,  1,   nan_keywords,    b_sum},
+    {"TAN",        true,  1,  1,   nullptr,         b_math<MathFn::Tan>},
+    {"TYPENAME",   true,  1,  1,   nullptr,         b_typename},
+    {"WHERE",      true,  1,  2,   nullptr,         b_where},
+    {"ZEROS",      true,  1,  any, type_keywords,   b_zeros},
 };
 // clang-format on
 

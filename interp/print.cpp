@@ -4,6 +4,10 @@
 // decides how a number reads; this file only lays the elements out.
 #include "print.h"
 
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
 #include "runtime.h"
 #include "value.h"
 
@@ -103,6 +107,119 @@ std::string info_line(const VYR_VARIABLE &v) {
         append_literal(line, v);
     }
     return line;
+}
+
+// ---- STRING(x, FORMAT=f) ---------------------------------------------------
+
+namespace {
+
+[[noreturn]] void format_error(std::string_view format, const std::string &why) {
+    rt::raise(rt::HostError::CONVERSION, "FORMAT '" + std::string(format) + "' " + why);
+}
+
+// The user's format checked and turned into one for snprintf: conv is the
+// conversion letter, and the C format takes a long long (d i u x X o), a
+// double (e f g) or a string (s).
+struct CFormat {
+    std::string text;
+    char conv = 0;
+};
+
+CFormat parse_format(std::string_view f) {
+    CFormat c;
+    for (size_t i = 0; i < f.size(); i++) {
+        char ch = f[i];
+        if (ch != '%') {
+            c.text += ch;
+            continue;
+        }
+        if (i + 1 < f.size() && f[i + 1] == '%') {
+            c.text += "%%";
+            i++;
+            continue;
+        }
+        if (c.conv) format_error(f, "has more than one conversion; one is allowed.");
+        std::string spec = "%";
+        size_t j = i + 1;
+        while (j < f.size() && std::strchr("-+ #0", f[j])) spec += f[j++];
+        for (int part = 0; part < 2; part++) { // the width, then the precision after a '.'
+            if (part == 1) {
+                if (j >= f.size() || f[j] != '.') break;
+                spec += f[j++];
+            }
+            size_t digits = 0;
+            while (j < f.size() && f[j] >= '0' && f[j] <= '9') spec += f[j++], digits++;
+            if (digits > 3) format_error(f, "has a width or precision of more than 3 digits.");
+        }
+        if (j >= f.size()) format_error(f, "ends inside a conversion.");
+        char conv = f[j];
+        if (!std::strchr("diuxXoeEfFgGs", conv))
+            format_error(f, "has the conversion '%" + std::string(1, conv) +
+                                "'; use one of d i u x X o e E f F g G s, with no length modifier.");
+        if (std::strchr("diuxXo", conv)) spec += "ll";
+        spec += conv;
+        c.text += spec;
+        c.conv = conv;
+        i = j;
+    }
+    if (!c.conv) format_error(f, "has no conversion; it needs one, such as %d or %8.3f.");
+    return c;
+}
+
+template <class... A> std::string printf_text(const std::string &format, A... args) {
+    char local[128];
+    int n = std::snprintf(local, sizeof local, format.c_str(), args...);
+    if (n < int(sizeof local)) return std::string(local, size_t(n));
+    std::string s(size_t(n) + 1, '\0');
+    std::snprintf(s.data(), s.size(), format.c_str(), args...);
+    s.resize(size_t(n));
+    return s;
+}
+
+std::string format_one(const CFormat &c, int type, const char *p) {
+    if (c.conv == 's') {
+        if (type == VYR_TYP_STRING) {
+            const VYR_STRING &str = *reinterpret_cast<const VYR_STRING *>(p);
+            return printf_text(c.text, str.s ? str.s : "");
+        }
+        VYR_ALLTYPES one{};
+        std::memcpy(&one, p, size_t(rt::type_size(type)));
+        return printf_text(c.text, rt::scalar_text(type, one).c_str());
+    }
+    if (std::strchr("di", c.conv)) return printf_text(c.text, (long long)load_as<int64_t>(type, p));
+    if (std::strchr("uxXo", c.conv)) {
+        // As unsigned of the value's own width: the LONG -1 is ffffffff.
+        uint64_t u = uint64_t(load_as<int64_t>(type, p));
+        int bits = 8 * rt::type_size(type);
+        if (bits < 64) u &= (uint64_t(1) << bits) - 1;
+        return printf_text(c.text, (unsigned long long)u);
+    }
+    double d = load_as<double>(type, p);
+    if (std::isnan(d)) d = std::fabs(d); // "nan", as PRINT writes it, whatever the sign bit
+    return printf_text(c.text, d);
+}
+
+} // namespace
+
+void format_elements(VYR_VARIABLE &out, const VYR_VARIABLE &x, std::string_view format) {
+    CFormat c = parse_format(format);
+    bool integer_conv = std::strchr("diuxXo", c.conv) != nullptr;
+    bool float_conv = !integer_conv && c.conv != 's';
+    if (x.type == VYR_TYP_STRUCT) rt::raise(rt::HostError::CONVERSION, "a structure cannot be formatted.");
+    if ((integer_conv && !is_integer_type(x.type)) || (float_conv && !is_numeric_type(x.type)))
+        rt::raise(rt::HostError::CONVERSION, "%" + std::string(1, c.conv) + " needs " +
+                                                 (integer_conv ? "an integer" : "a number") + ", not a " +
+                                                 std::string(rt::type_name(x.type)) +
+                                                 (integer_conv && is_numeric_type(x.type) ? "; round it first, as with ROUND." : "."));
+    const char *data = element_data(x);
+    size_t elt = size_t(rt::type_size(x.type));
+    if (!is_array(x)) {
+        rt::set_string(out, format_one(c, x.type, data));
+        return;
+    }
+    const VYR_ARRAY &shape = *x.value.arr;
+    auto *r = reinterpret_cast<VYR_STRING *>(rt::make_array(out, VYR_TYP_STRING, shape.n_dim, shape.dim, VYR_ARR_INI_ZERO));
+    for (VYR_MEMINT i = 0; i < shape.n_elts; i++) VYR_StrStore(&r[i], format_one(c, x.type, data + size_t(i) * elt).c_str());
 }
 
 } // namespace vyr::interp

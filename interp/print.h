@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "vyr_host.h"
 
@@ -20,6 +21,16 @@ void append_print(std::string &out, const VYR_VARIABLE &v);
 // (a quote doubled), arrays in brackets ([a, b], nested by runs of the first
 // dimension for rank 2 and more: [[1, 2, 3], [4, 5, 6]]).
 void append_literal(std::string &out, const VYR_VARIABLE &v);
+
+// STRING(x, FORMAT=f): out (empty) = each element of x written by the C
+// printf conversion in format, x's shape. format holds one conversion,
+// %[flags][width][.precision] then one of d i u x X o e E f F g G s, and any
+// other text (%% for a %); no length modifier, the value's type decides.
+// d and i take integers, u x X o integers as unsigned of their own width,
+// the floating conversions any number, s any value (a number as PRINT
+// writes it). Raises CONVERSION for a bad format or a type that does not
+// suit it.
+void format_elements(VYR_VARIABLE &out, const VYR_VARIABLE &x, std::string_view format);
 
 // INFO's line for v: its name (or <Expression>), its type, and its value or
 // dimensions, e.g. "X               LONG      = 5".

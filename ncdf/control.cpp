@@ -11,6 +11,7 @@
 #include "dataset_table.h"
 #include "ncdf.h"
 #include "routines.h"
+#include "var_facts.h"
 
 namespace {
 
@@ -115,6 +116,9 @@ void perform(int cdfid) {
     for (const dataset_action &a : dataset_actions) {
         if (!*a.set) continue;
         ncerr = 0;
+        // Define mode may change what a dataset holds: the module's facts of
+        // its variables are asked for again afterwards.
+        if (a.call == ncredef) ncdf_facts_forget(ncdf_root_of(cdfid));
         int result = a.call(cdfid);
         // ABORT ends the dataset whether or not it succeeds.
         if (a.call == ncabort) forget(cdfid);

@@ -7,6 +7,8 @@
 // then still whole when it is closed here.
 #include "dataset_table.h"
 
+#include "var_facts.h"
+
 #include <netcdf.h>
 
 #include <cstdio>
@@ -68,6 +70,7 @@ ncdf_dataset *ncdf_table_writer_of(dev_t device, ino_t inode) {
 }
 
 void ncdf_table_remove(ncdf_dataset *d) {
+    ncdf_facts_forget(d->root);
     if (d->path != empty_path) std::free(d->path);
     *d = entries[--used];
     if (used == 0) {

@@ -16,6 +16,7 @@
 #include "dataset_table.h"
 #include "ncdf.h"
 #include "routines.h"
+#include "var_facts.h"
 
 namespace {
 
@@ -149,6 +150,7 @@ void VYR_ncdf_close(int, VYR_VPTR argv[], VYR_KW_ARGS *) {
     int cdfid = get_cdfid(argv[0]);
     ncdf_dataset *d = ncdf_table_find(cdfid);
     ncerr = 0;
+    ncdf_facts_forget(d->root);
     if (ncclose(d->root) != 0) {
         // The library has freed part of its record but keeps the id listed:
         // any later call with it would crash inside the library.

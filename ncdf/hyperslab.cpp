@@ -14,7 +14,10 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
+
+#include "var_facts.h"
 
 VYR_VPTR keycount_v, keystart_v, keystride_v;
 
@@ -60,8 +63,14 @@ void reset_vectors() {
 }
 
 void ncdf_inquire_var(int cdfid, int varid, ncdf_var *var) {
-    int natts = 0;
     ncerr = 0;
+    if (const ncdf_var_facts *kept = ncdf_facts_find(cdfid, varid)) {
+        var->type = kept->type;
+        var->rank = kept->rank;
+        std::memcpy(var->dimids, kept->dimids, sizeof var->dimids);
+        return;
+    }
+    int natts = 0;
     // The rank first: a file may hold a variable of more dimensions than any
     // buffer of ours, and only a rank the host's arrays can take is asked for
     // its dimension ids.
@@ -70,6 +79,36 @@ void ncdf_inquire_var(int cdfid, int varid, ncdf_var *var) {
     if (var->rank > VYR_MAX_ARRAY_DIM) VYR_Message_BADARRDNUM(VYR_MSG_IO_ERROR);
     if (ncvarinq(cdfid, varid, nullptr, nullptr, nullptr, var->dimids, nullptr) == -1)
         error_varinq(ncerr, cdfid, varid);
+    ncdf_var_facts facts{var->type, var->rank, {}};
+    std::memcpy(facts.dimids, var->dimids, sizeof facts.dimids);
+    ncdf_facts_store(cdfid, varid, facts);
+}
+
+namespace {
+
+// The index of one element as the library takes it.
+void element_index(int rank, const long *start, size_t *index) {
+    for (int i = 0; i < rank; i++) index[i] = static_cast<size_t>(start[i]);
+}
+
+} // namespace
+
+int ncdf_get_element(int cdfid, int varid, int rank, const long *start, void *value) {
+    size_t index[VYR_MAX_ARRAY_DIM];
+    element_index(rank, start, index);
+    int r = nc_get_var1(cdfid, varid, index, value);
+    if (r == NC_NOERR) return 0;
+    ncerr = r;
+    return -1;
+}
+
+int ncdf_put_element(int cdfid, int varid, int rank, const long *start, const void *value) {
+    size_t index[VYR_MAX_ARRAY_DIM];
+    element_index(rank, start, index);
+    int r = nc_put_var1(cdfid, varid, index, value);
+    if (r == NC_NOERR) return 0;
+    ncerr = r;
+    return -1;
 }
 
 void putget_start(putget_call &c, putget_kind kind, int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {

@@ -63,6 +63,12 @@ struct putget_call {
 // the variable's description (ncdf_inquire_var).
 void putget_start(putget_call &c, putget_kind kind, int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk);
 
+// One element at the index start (rank entries): ncvarget1 and ncvarput1
+// without the version-2 layer's conversions. 0, or -1 with the library's
+// code in ncerr, as those calls return.
+int ncdf_get_element(int cdfid, int varid, int rank, const long *start, void *value);
+int ncdf_put_element(int cdfid, int varid, int rank, const long *start, const void *value);
+
 enum ncdf_keyword { KEY_COUNT, KEY_OFFSET, KEY_STRIDE };
 
 // Takes a keyword's value into its working vector: reversed into netCDF

@@ -30,6 +30,7 @@ namespace {
 bool names_open_dataset(int id) {
     const ncdf_dataset *d = ncdf_table_find(id);
     if (!d || d->dead) return false;
+    if (id == d->root) return true; // open since we opened it, and not closed since
     int format = 0;
     return nc_inq_format(id, &format) != NC_EBADID;
 }

@@ -31,7 +31,7 @@ void read_element(int cdfid, int varid, const ncdf_var &var, VYR_VPTR out) {
     VYR_ALLTYPES buffer{}; // room for 8 bytes, the widest numeric element
     if (var.type < NC_BYTE || var.type > NC_UINT64) result_type(var, varid);
     ncerr = 0;
-    if (ncvarget1(cdfid, varid, start_v, &buffer) == -1) error_putget(ncerr, cdfid, varid);
+    if (ncdf_get_element(cdfid, varid, var.rank, start_v, &buffer) == -1) error_putget(ncerr, cdfid, varid);
     VYR_StoreScalar(out, result_type(var, varid), &buffer);
 }
 

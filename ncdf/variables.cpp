@@ -12,8 +12,10 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "dataset_table.h"
 #include "ncdf.h"
 #include "routines.h"
+#include "var_facts.h"
 
 namespace {
 
@@ -148,6 +150,7 @@ void VYR_ncdf_varrename(int, VYR_VPTR argv[], VYR_KW_ARGS *) {
     int cdfid = get_cdfid(argv[0]);
     int varid = get_varid(cdfid, argv[1]);
     const char *name = VYR_NCDFStringArg(argv[2]);
+    ncdf_facts_forget(ncdf_root_of(cdfid));
     status = ncvarrename(cdfid, varid, name);
     if (status == -1 && ncdf_verbose()) {
         ncdf_cause_args cause;

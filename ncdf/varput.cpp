@@ -75,7 +75,7 @@ void VYR_ncdf_varput(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
         // One element at the offset; COUNT and STRIDE were checked and go
         // no further.
         ncerr = 0;
-        status = ncvarput1(cdfid, varid, start_v, data);
+        status = ncdf_put_element(cdfid, varid, r, start_v, data);
     } else {
         const VYR_ARRAY *arr = value->value.arr;
         if (arr->n_dim > r && r != 0)

@@ -54,8 +54,23 @@ std::string enabled_list(const VYR_KW_PAR *table, int mask) {
     return s;
 }
 
+// The first enabled entry that given spells out exactly, as programs mostly
+// write keywords; -1 when there is none. The search below would return the
+// same entry, after comparing every entry letter by letter without case.
+int exact_entry(const VYR_KW_PAR *table, int mask, std::string_view given) {
+    if (given.empty()) return -1;
+    for (int i = 0; table[i].keyword; i++) {
+        const char *k = table[i].keyword;
+        size_t n = 0;
+        while (n < given.size() && k[n] == given[n]) n++;
+        if (n == given.size() && k[n] == '\0' && enabled(table[i], mask)) return i;
+    }
+    return -1;
+}
+
 // The entry that given names, or an error that says why there is none.
 int match(const VYR_KW_PAR *table, int mask, std::string_view given) {
+    if (int exact = exact_entry(table, mask, given); exact >= 0) return exact;
     int found = -1, candidates = 0;
     bool disabled = false;
     if (!given.empty()) {

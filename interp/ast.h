@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,14 @@
 namespace vyr::interp {
 
 struct Builtin;
+struct RoutineDef;
+
+// A variable as the parser resolved it: a slot of the main program, or the
+// index of a local of the routine that names it (see Evaluator::var).
+struct VarRef {
+    VYR_VARIABLE *global = nullptr;
+    int local = -1;
+};
 
 // Group is a name in parentheses: its value, no longer the variable itself,
 // so that `(x)` passes x to a routine as an expression.
@@ -44,8 +53,8 @@ struct ConstExpr : Expr {
 };
 
 struct VarExpr : Expr {
-    VYR_VARIABLE *var;
-    VarExpr(VYR_VARIABLE *v, int l, int c) : Expr(ExprKind::Var, l, c), var(v) {}
+    VarRef var;
+    VarExpr(VarRef v, int l, int c) : Expr(ExprKind::Var, l, c), var(v) {}
 };
 
 // Group, Neg, Not.
@@ -74,10 +83,13 @@ struct Arg {
 };
 
 // What a call resolves to, found on its first run and kept: a built-in of
-// the interpreter or a routine that a module registered.
+// the interpreter, a routine that a module registered, or one of the
+// program's own (whose definition stays at this address when the prompt
+// defines it anew).
 struct CallTarget {
     const Builtin *builtin = nullptr;
     const rt::Routine *routine = nullptr;
+    const RoutineDef *own = nullptr;
 };
 
 struct CallExpr : Expr {
@@ -123,7 +135,7 @@ struct ArrayExpr : Expr {
 
 // ---- Statements ----------------------------------------------------------
 
-enum class StmtKind : uint8_t { Assign, AssignIndex, Call, If, For, While, Try, Break, Continue };
+enum class StmtKind : uint8_t { Assign, AssignIndex, Call, If, For, While, Try, Break, Continue, Return, Echo };
 
 struct Stmt {
     StmtKind kind;
@@ -136,21 +148,24 @@ using StmtPtr = std::unique_ptr<Stmt>;
 using Block = std::vector<StmtPtr>;
 
 struct AssignStmt : Stmt {
-    VYR_VARIABLE *target;
+    VarRef target;
     ExprPtr value;
-    AssignStmt(VYR_VARIABLE *t, ExprPtr v, int l, int c)
+    AssignStmt(VarRef t, ExprPtr v, int l, int c)
         : Stmt(StmtKind::Assign, l, c), target(t), value(std::move(v)) {}
 };
 
 struct AssignIndexStmt : Stmt {
-    VYR_VARIABLE *target;
+    VarRef target;
     std::vector<Subscript> subs;
     ExprPtr value;
-    AssignIndexStmt(VYR_VARIABLE *t, int l, int c) : Stmt(StmtKind::AssignIndex, l, c), target(t) {}
+    AssignIndexStmt(VarRef t, int l, int c) : Stmt(StmtKind::AssignIndex, l, c), target(t) {}
 };
 
 struct CallStmt : Stmt {
     CallExpr call; // a procedure call; the node's kind says Call
+    // At the prompt, a bare name: when this variable is defined the entry
+    // prints it instead of calling a procedure.
+    VYR_VARIABLE *echo = nullptr;
     CallStmt(std::string name, int l, int c) : Stmt(StmtKind::Call, l, c), call(std::move(name), l, c) {}
 };
 
@@ -165,10 +180,10 @@ struct IfStmt : Stmt {
 };
 
 struct ForStmt : Stmt {
-    VYR_VARIABLE *var;
+    VarRef var;
     ExprPtr first, last, step; // step may be null (1)
     Block body;
-    ForStmt(VYR_VARIABLE *v, int l, int c) : Stmt(StmtKind::For, l, c), var(v) {}
+    ForStmt(VarRef v, int l, int c) : Stmt(StmtKind::For, l, c), var(v) {}
 };
 
 struct WhileStmt : Stmt {
@@ -179,13 +194,42 @@ struct WhileStmt : Stmt {
 
 struct TryStmt : Stmt {
     Block body;
-    VYR_VARIABLE *catch_var = nullptr; // CATCH without a name keeps no error
+    std::optional<VarRef> catch_var; // CATCH without a name keeps no error
     Block handler;
     TryStmt(int l, int c) : Stmt(StmtKind::Try, l, c) {}
 };
 
 struct JumpStmt : Stmt { // Break, Continue
     JumpStmt(StmtKind k, int l, int c) : Stmt(k, l, c) {}
+};
+
+// RETURN in a PRO, RETURN, value in a FUNCTION.
+struct ReturnStmt : Stmt {
+    ExprPtr value;
+    ReturnStmt(int l, int c) : Stmt(StmtKind::Return, l, c) {}
+};
+
+// At the prompt, an entry that is an expression: prints its value.
+struct EchoStmt : Stmt {
+    ExprPtr value;
+    EchoStmt(ExprPtr v, int l, int c) : Stmt(StmtKind::Echo, l, c), value(std::move(v)) {}
+};
+
+// ---- Routines of the program ---------------------------------------------
+
+// PRO NAME, a, b, KEY=k ... END, or FUNCTION. Its variables are locals,
+// numbered in the order below: the positional parameters, then the
+// variables of the keyword parameters, then every other name the body uses.
+struct RoutineDef {
+    std::string name; // upper case
+    bool is_function = false;
+    int n_params = 0;
+    std::vector<std::string> keywords; // upper case; keyword k sets local n_params + k
+    std::vector<std::string> locals;   // upper case, for VYR_VarName
+    Block body;
+    std::string file; // the program's name (as in its location lines), the place of PRO
+    int line = 0;
+    int col = 0; // of the name
 };
 
 } // namespace vyr::interp

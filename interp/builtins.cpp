@@ -211,7 +211,10 @@ void b_print(Session &, const CallArgs &a, VYR_VARIABLE *) {
 
 void b_info(Session &s, const CallArgs &a, VYR_VARIABLE *) {
     std::string out;
-    if (a.argc == 0 && s.globals) {
+    if (a.argc == 0 && s.locals.vars) {
+        for (size_t i = 0; i < s.locals.n; i++)
+            if (s.locals.vars[i]->type != VYR_TYP_UNDEF) out += info_line(*s.locals.vars[i], s.locals.names[i]) + '\n';
+    } else if (a.argc == 0 && s.globals) {
         s.globals->each([&](const VYR_VARIABLE &v) {
             if (v.type != VYR_TYP_UNDEF) out += info_line(v) + '\n';
         });
@@ -517,6 +520,7 @@ const Builtin builtins[] = {
     {"FINITE",     true,  1,  1,   nullptr,         b_finite},
     {"FLOAT",      true,  1,  1,   nullptr,         b_convert<VYR_TYP_FLOAT>},
     {"FLOOR",      true,  1,  1,   nullptr,         b_round<Rounding::Floor>},
+    {"HELP",       false, 0,  1,   nullptr,         help},
     {"INFO",       false, 0,  any, nullptr,         b_info},
     {"INT64",      true,  1,  1,   nullptr,         b_convert<VYR_TYP_INT64>},
     {"LEN",        true,  1,  1,   nullptr,         b_len},
@@ -550,6 +554,11 @@ const Builtin *find_builtin(std::string_view upper_name, bool is_function) {
     for (const Builtin &b : builtins)
         if (b.is_function == is_function && upper_name == b.name) return &b;
     return nullptr;
+}
+
+const Builtin *builtin_list(size_t *n) {
+    *n = std::size(builtins);
+    return builtins;
 }
 
 void call_builtin(const Builtin &b, Session &s, const CallArgs &args, VYR_VARIABLE *result) {

@@ -19,11 +19,20 @@
 namespace vyr::interp {
 
 class Globals;
+class Routines;
 
 // What the built-ins see of the running program.
 struct Session {
-    std::vector<std::string> args; // ARGV
-    Globals *globals = nullptr;    // for INFO without arguments
+    std::vector<std::string> args;      // ARGV
+    Globals *globals = nullptr;         // for INFO without arguments
+    const Routines *routines = nullptr; // the program's own, for calls and HELP
+    // Inside a routine of the program, its locals (for INFO without
+    // arguments): n names and the variables they stand for.
+    struct Locals {
+        const std::string *names = nullptr;
+        VYR_VARIABLE *const *vars = nullptr;
+        size_t n = 0;
+    } locals;
 };
 
 // EXIT: ends the program with status; not an error, so TRY lets it pass.
@@ -48,6 +57,11 @@ struct Builtin {
 };
 
 const Builtin *find_builtin(std::string_view upper_name, bool is_function);
+// The whole table, sorted by name; *n receives its length.
+const Builtin *builtin_list(size_t *n);
+
+// HELP [, name] (help.cpp).
+void help(Session &s, const CallArgs &a, VYR_VARIABLE *result);
 
 // Checks the call against b's bounds and keywords (NARGS, KEYWORD), then
 // runs it.

@@ -5,10 +5,17 @@
 // control forms.
 #include "eval.h"
 
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <memory>
+#include <utility>
 
 #include "interrupt.h"
 #include "ops.h"
+#include "print.h"
+#include "resolver.h"
 
 namespace vyr::interp {
 
@@ -60,6 +67,19 @@ private:
 };
 
 const VarExpr &as_var(const Expr &e) { return static_cast<const VarExpr &>(e); }
+
+// The stack the routines of a program may use: half of what the system
+// gives the main thread, which leaves room for the deepest expression
+// below the last call.
+std::uintptr_t stack_budget() {
+    static const std::uintptr_t budget = [] {
+        rlimit rl{};
+        std::uintptr_t limit = std::uintptr_t(8) << 20;
+        if (getrlimit(RLIMIT_STACK, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY) limit = std::uintptr_t(rl.rlim_cur);
+        return limit / 2;
+    }();
+    return budget;
+}
 const ConstExpr &as_const(const Expr &e) { return static_cast<const ConstExpr &>(e); }
 
 // The loop variable takes the pass's value, in the loop's type.
@@ -107,7 +127,62 @@ void error_struct(VYR_VARIABLE &dst, const rt::Error &e) {
 
 } // namespace
 
-void Evaluator::run(const Block &body) { block(body); }
+// A routine of the program at work: its locals, and where a FUNCTION's
+// RETURN puts the value.
+struct Evaluator::Frame {
+    const RoutineDef &routine;
+    VYR_VARIABLE **slots; // own[i], or the caller's variable passed by reference
+    VYR_VARIABLE *own;
+    VYR_VARIABLE *result;
+};
+
+Evaluator::Evaluator(Session &s, std::string_view name)
+    : session_(s), name_(name), stack_base_(reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0))) {}
+
+void Evaluator::run(const Block &body) {
+    try {
+        block(body);
+    } catch (rt::Error &e) {
+        if (is_interrupt(e)) throw;
+        if (!name_.empty()) trace_.push_back(Place{nullptr, line_});
+        e.text += location_lines();
+        throw;
+    }
+}
+
+// One line per level, innermost first. A line repeated more than three
+// times over (a routine that calls itself from one place) is written three
+// times and then counted.
+std::string Evaluator::location_lines() const {
+    std::string out, last;
+    int repeats = 0;
+    auto flush = [&] {
+        if (repeats > 3) out += "\n(the line above repeats " + std::to_string(repeats - 3) + " more times)";
+    };
+    for (const Place &p : trace_) {
+        std::string line = "at " + (p.routine ? p.routine->file : name_) + ":" + std::to_string(p.line);
+        if (p.routine) line += " in " + p.routine->name;
+        if (line == last) {
+            if (++repeats <= 3) out += "\n" + line;
+            continue;
+        }
+        flush();
+        out += "\n" + line;
+        last = std::move(line);
+        repeats = 1;
+    }
+    flush();
+    return out;
+}
+
+VYR_VARIABLE &Evaluator::var(const VarRef &r) { return r.global ? *r.global : *frame_->slots[r.local]; }
+
+// A parameter passed by reference is the caller's variable, but the
+// routine's text names it by the parameter's name.
+void Evaluator::undefined_var(const VarRef &r) {
+    if (r.global) undefined_error(*r.global);
+    rt::raise(HostError::UNDEFINED, "Variable " + frame_->routine.locals[size_t(r.local)] + " is undefined.");
+}
 
 // ---- Statements --------------------------------------------------------------
 
@@ -120,14 +195,44 @@ Evaluator::Flow Evaluator::block(const Block &b) {
 }
 
 Evaluator::Flow Evaluator::exec(const Stmt &s) {
+    line_ = s.line;
     switch (s.kind) {
     case StmtKind::Assign: {
         const auto &a = static_cast<const AssignStmt &>(s);
-        assign(*a.target, *a.value);
+        assign(var(a.target), *a.value);
         return Flow::Next;
     }
     case StmtKind::AssignIndex: assign_index(static_cast<const AssignIndexStmt &>(s)); return Flow::Next;
-    case StmtKind::Call: call(static_cast<const CallStmt &>(s).call, false, nullptr); return Flow::Next;
+    case StmtKind::Call: {
+        const auto &c = static_cast<const CallStmt &>(s);
+        if (c.echo && c.echo->type != VYR_TYP_UNDEF) {
+            std::string text;
+            append_print(text, *c.echo);
+            text += '\n';
+            std::fwrite(text.data(), 1, text.size(), stdout);
+            return Flow::Next;
+        }
+        // A name typed at the prompt that is neither a variable with a value
+        // nor a routine: most likely a variable not made yet.
+        if (c.echo && !c.call.target.builtin && !c.call.target.routine && !c.call.target.own) {
+            const std::string &n = c.call.name;
+            bool routine = false;
+            for (bool fn : {false, true})
+                routine = routine || find_builtin(n, fn) || rt::find_routine(n, fn) || session_.routines->find(n, fn);
+            if (!routine) rt::raise(HostError::UNDEFINED, "Variable " + n + " is undefined, and no procedure is named so.");
+        }
+        call(c.call, false, nullptr);
+        return Flow::Next;
+    }
+    case StmtKind::Echo: {
+        Scratch v;
+        std::string text;
+        append_print(text, *operand(*static_cast<const EchoStmt &>(s).value, v.v));
+        text += '\n';
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        return Flow::Next;
+    }
+    case StmtKind::Return: return exec_return(static_cast<const ReturnStmt &>(s));
     case StmtKind::If: return exec_if(static_cast<const IfStmt &>(s));
     case StmtKind::For: return exec_for(static_cast<const ForStmt &>(s));
     case StmtKind::While: return exec_while(static_cast<const WhileStmt &>(s));
@@ -153,8 +258,8 @@ void Evaluator::assign(VYR_VARIABLE &target, const Expr &e) {
 void Evaluator::assign_index(const AssignIndexStmt &s) {
     Scratch vs;
     const VYR_VARIABLE &value = *operand(*s.value, vs.v);
-    VYR_VARIABLE &target = *s.target;
-    if (target.type == VYR_TYP_UNDEF) undefined_error(target);
+    VYR_VARIABLE &target = var(s.target);
+    if (target.type == VYR_TYP_UNDEF) undefined_var(s.target);
     SubValue subs[VYR_MAX_ARRAY_DIM];
     Scratch held[VYR_MAX_ARRAY_DIM];
     int n = subscripts(s.subs, subs, held);
@@ -180,8 +285,11 @@ Evaluator::Flow Evaluator::exec_if(const IfStmt &s) {
 
 Evaluator::Flow Evaluator::exec_while(const WhileStmt &s) {
     while (condition(*s.cond, "The WHILE condition")) {
-        if (block(s.body) == Flow::Break) break;
+        Flow f = block(s.body);
+        if (f == Flow::Return) return f;
+        if (f == Flow::Break) break;
         poll_interrupt();
+        line_ = s.line;
     }
     return Flow::Next;
 }
@@ -196,7 +304,7 @@ Evaluator::Flow Evaluator::exec_for(const ForStmt &s) {
     const VYR_VARIABLE &last = loop_bound(*operand(*s.last, ls.v), "last value");
     int type = higher_type(first.type, last.type);
     const VYR_VARIABLE *step = s.step ? &loop_bound(*operand(*s.step, ss.v), "step") : nullptr;
-    VYR_VARIABLE &var = *s.var;
+    VYR_VARIABLE &var = this->var(s.var);
 
     if (is_integer_type(type)) {
         // The step as a whole number with its sign, whatever the loop's type:
@@ -215,7 +323,9 @@ Evaluator::Flow Evaluator::exec_for(const ForStmt &s) {
         int64_t value = f;
         for (uint64_t k = 0;; k++) {
             set_counter(var, type, value);
-            if (block(s.body) == Flow::Break || k == last_pass) break;
+            Flow f = block(s.body);
+            if (f == Flow::Return) return f;
+            if (f == Flow::Break || k == last_pass) break;
             poll_interrupt();
             value = int64_t(uint64_t(value) + uint64_t(st));
         }
@@ -234,7 +344,9 @@ Evaluator::Flow Evaluator::exec_for(const ForStmt &s) {
         if (st > 0 ? !(v <= l) : !(v >= l)) break;
         if (k > 0 && v == prev) break;
         set_counter(var, type, v);
-        if (block(s.body) == Flow::Break) break;
+        Flow f = block(s.body);
+        if (f == Flow::Return) return f;
+        if (f == Flow::Break) break;
         poll_interrupt();
         prev = v;
     }
@@ -246,13 +358,15 @@ Evaluator::Flow Evaluator::exec_for(const ForStmt &s) {
 // means stop, not a failure for the program to handle.
 Evaluator::Flow Evaluator::exec_try(const TryStmt &s) {
     rt::Error caught;
+    size_t levels = trace_.size();
     try {
         return block(s.body);
     } catch (rt::Error &e) {
         if (is_interrupt(e)) throw;
         caught = std::move(e);
     }
-    if (s.catch_var) error_struct(*s.catch_var, caught);
+    trace_.resize(levels);
+    if (s.catch_var) error_struct(var(*s.catch_var), caught);
     return block(s.handler);
 }
 
@@ -260,8 +374,8 @@ Evaluator::Flow Evaluator::exec_try(const TryStmt &s) {
 
 const VYR_VARIABLE *Evaluator::operand(const Expr &e, VYR_VARIABLE &scratch) {
     if (e.kind == ExprKind::Var) {
-        const VYR_VARIABLE *v = as_var(e).var;
-        if (v->type == VYR_TYP_UNDEF) undefined_error(*v);
+        const VYR_VARIABLE *v = &var(as_var(e).var);
+        if (v->type == VYR_TYP_UNDEF) undefined_var(as_var(e).var);
         return v;
     }
     if (e.kind == ExprKind::Const) return &as_const(e).value;
@@ -320,7 +434,7 @@ void Evaluator::eval(const Expr &e, VYR_VARIABLE &out) {
 
 namespace {
 
-void resolve(const CallExpr &c, bool is_function) {
+void resolve(const CallExpr &c, bool is_function, const Routines *own) {
     if (const Builtin *b = find_builtin(c.name, is_function)) {
         c.target.builtin = b;
         return;
@@ -329,7 +443,12 @@ void resolve(const CallExpr &c, bool is_function) {
         c.target.routine = r;
         return;
     }
-    if (find_builtin(c.name, !is_function) || rt::find_routine(c.name, !is_function)) {
+    if (const RoutineDef *d = own ? own->find(c.name, is_function) : nullptr) {
+        c.target.own = d;
+        return;
+    }
+    if (find_builtin(c.name, !is_function) || rt::find_routine(c.name, !is_function) ||
+        (own && own->find(c.name, !is_function))) {
         if (is_function)
             rt::raise(HostError::NOROUTINE,
                       c.name + " is a procedure, not a function; call it as " + c.name + ", arg, ...");
@@ -346,7 +465,11 @@ void resolve(const CallExpr &c, bool is_function) {
 // the latter are flagged VYR_V_CONST.
 void Evaluator::call(const CallExpr &c, bool is_function, VYR_VARIABLE *result) {
     poll_interrupt();
-    if (!c.target.builtin && !c.target.routine) resolve(c, is_function);
+    if (!c.target.builtin && !c.target.routine && !c.target.own) resolve(c, is_function, session_.routines);
+    if (c.target.own) {
+        call_own(*c.target.own, c, result);
+        return;
+    }
     size_t n = c.args.size();
     SmallBuf<VYR_VPTR, 8> argv(n);
     SmallBuf<rt::KeywordArg, 8> kws(n);
@@ -356,7 +479,7 @@ void Evaluator::call(const CallExpr &c, bool is_function, VYR_VARIABLE *result) 
         const Expr &e = *a.value;
         VYR_VPTR p;
         if (e.kind == ExprKind::Var) {
-            p = as_var(e).var;
+            p = &var(as_var(e).var);
         } else if (e.kind == ExprKind::Const) {
             p = const_cast<VYR_VPTR>(&as_const(e).value);
         } else {
@@ -368,6 +491,137 @@ void Evaluator::call(const CallExpr &c, bool is_function, VYR_VARIABLE *result) 
     }
     if (c.target.builtin) call_builtin(*c.target.builtin, session_, CallArgs{np, argv.data(), kws.data(), nk}, result);
     else rt::call_routine(*c.target.routine, np, argv.data(), kws.data(), nk, result);
+}
+
+namespace {
+
+// The index in r's keywords of the one that given names: exact, or a
+// unique prefix.
+size_t own_keyword(const RoutineDef &r, const std::string &given) {
+    if (r.keywords.empty())
+        rt::raise(HostError::KEYWORD, r.name + ": keyword " + given + " is not accepted; the routine takes no keywords.");
+    size_t found = 0, candidates = 0;
+    std::string which;
+    for (size_t i = 0; i < r.keywords.size(); i++) {
+        const std::string &k = r.keywords[i];
+        if (k == given) return i;
+        if (k.compare(0, given.size(), given) == 0) {
+            found = i;
+            candidates++;
+            which += (which.empty() ? "" : ", ") + k;
+        }
+    }
+    if (candidates == 1) return found;
+    if (candidates > 1) rt::raise(HostError::KEYWORD, r.name + ": keyword " + given + " is ambiguous (" + which + ").");
+    std::string accepted;
+    for (const std::string &k : r.keywords) accepted += (accepted.empty() ? "" : ", ") + k;
+    rt::raise(HostError::KEYWORD, r.name + ": unknown keyword " + given + "; accepted: " + accepted + ".");
+}
+
+// The locals of one call, freed when it ends.
+class Locals {
+public:
+    explicit Locals(const RoutineDef &r) : n_(r.locals.size()), own_(n_), slots_(n_), given_(n_) {
+        for (size_t i = 0; i < n_; i++) {
+            own_[i] = VYR_VARIABLE{};
+            own_[i].type = VYR_TYP_UNDEF;
+            own_[i].name = r.locals[i].c_str();
+            slots_[i] = &own_[i];
+            given_[i] = false;
+        }
+    }
+    ~Locals() {
+        for (size_t i = 0; i < n_; i++) release(own_[i]);
+    }
+    Locals(const Locals &) = delete;
+    Locals &operator=(const Locals &) = delete;
+
+    VYR_VARIABLE *own() { return own_.data(); }
+    VYR_VARIABLE **slots() { return slots_.data(); }
+    // Marks local i as given; false when it was already.
+    bool give(size_t i) { return !std::exchange(given_[i], true); }
+
+private:
+    size_t n_;
+    SmallBuf<VYR_VARIABLE, 16> own_;
+    SmallBuf<VYR_VARIABLE *, 16> slots_;
+    SmallBuf<bool, 16> given_;
+};
+
+} // namespace
+
+// The arguments are bound in the caller's frame: a plain name makes the
+// parameter that very variable, anything else gives the parameter its
+// value. Then the body runs in a frame of its own; an error that leaves it
+// notes the line it left.
+void Evaluator::call_own(const RoutineDef &r, const CallExpr &c, VYR_VARIABLE *result) {
+    if (c.n_positional > r.n_params) {
+        std::string expected = r.n_params == 0 ? std::string("no arguments")
+                                               : "at most " + std::to_string(r.n_params) +
+                                                     (r.n_params == 1 ? " argument" : " arguments");
+        rt::raise(HostError::NARGS, r.name + ": expects " + expected + ", got " + std::to_string(c.n_positional) + ".");
+    }
+    auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+    if (depth_ >= max_call_depth || stack_base_ - here > stack_budget())
+        rt::raise(HostError::RECURSION, "Calls of the program's routines nest too deeply at the call of " + r.name +
+                                            " (at most " + std::to_string(max_call_depth) + " levels).");
+    Locals locals(r);
+    int p = 0;
+    for (const Arg &a : c.args) {
+        size_t i = a.keyword.empty() ? size_t(p++) : size_t(r.n_params) + own_keyword(r, a.keyword);
+        if (!locals.give(i))
+            rt::raise(HostError::KEYWORD, r.name + ": keyword " + r.keywords[i - size_t(r.n_params)] + " is given twice.");
+        const Expr &e = *a.value;
+        if (e.kind == ExprKind::Var) locals.slots()[i] = &var(as_var(e).var);
+        else if (e.kind == ExprKind::Const) copy_into(locals.own()[i], as_const(e).value);
+        else eval(e, locals.own()[i]);
+    }
+
+    Frame frame{r, locals.slots(), locals.own(), result};
+    {
+        struct Restore {
+            Evaluator &ev;
+            Frame *frame;
+            int line;
+            Session::Locals locals;
+            ~Restore() {
+                ev.frame_ = frame;
+                ev.line_ = line;
+                ev.depth_--;
+                ev.session_.locals = locals;
+            }
+        } restore{*this, frame_, line_, session_.locals};
+        frame_ = &frame;
+        depth_++;
+        session_.locals = Session::Locals{r.locals.data(), locals.slots(), r.locals.size()};
+        try {
+            block(r.body);
+        } catch (rt::Error &) {
+            trace_.push_back(Place{&r, line_});
+            throw;
+        }
+    }
+    if (r.is_function && result && result->type == VYR_TYP_UNDEF)
+        rt::raise(HostError::UNDEFINED, "FUNCTION " + r.name + " ended without RETURN, value; its call has no value.");
+}
+
+// RETURN, value puts the value where the call wants it: a local of the
+// frame is moved there (it ends with the call), anything else copied.
+Evaluator::Flow Evaluator::exec_return(const ReturnStmt &s) {
+    if (!s.value) return Flow::Return;
+    VYR_VARIABLE &out = *frame_->result;
+    const Expr &e = *s.value;
+    if (e.kind == ExprKind::Var) {
+        const VarRef &ref = as_var(e).var;
+        if (!ref.global && frame_->slots[ref.local] == &frame_->own[ref.local]) {
+            VYR_VARIABLE &local = frame_->own[ref.local];
+            if (local.type == VYR_TYP_UNDEF) undefined_error(local);
+            move_into(out, local);
+            return Flow::Return;
+        }
+    }
+    eval(e, out);
+    return Flow::Return;
 }
 
 // ---- Subscripts and fields ---------------------------------------------------

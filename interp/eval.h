@@ -8,10 +8,21 @@
 // ExitRequest, which TRY lets pass. TRY lets the VYR_M_INTERRUPT error of a
 // Ctrl-C pass too (interrupt.h).
 //
+// A call of one of the program's routines gets a frame of locals: each
+// parameter given a plain name is that variable itself, every other local
+// is a variable of the frame. The evaluator notes the line of the statement
+// running at each level, so that an uncaught error can say where it
+// happened, call by call.
+//
 //     Session s;
-//     Evaluator ev(s);
+//     Evaluator ev(s, "prog.vyr");
 //     ev.run(program.body);   // may throw rt::Error or ExitRequest
 #pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "ast.h"
 #include "builtins.h"
@@ -19,15 +30,41 @@
 
 namespace vyr::interp {
 
+// How deep calls of the program's own routines may nest; the evaluator
+// also stops short of the end of the stack.
+constexpr int max_call_depth = 1000;
+
 class Evaluator {
 public:
-    explicit Evaluator(Session &s) : session_(s) {}
+    // name: the program's, for the location line of its main level; empty
+    // at the prompt, whose main level gets none.
+    Evaluator(Session &s, std::string_view name);
+    // An error that leaves body gets its location lines added to its text,
+    // "at FILE:LINE[ in NAME]" one per level, innermost first (not the
+    // interrupt of a Ctrl-C).
     void run(const Block &body);
 
 private:
-    enum class Flow : uint8_t { Next, Break, Continue };
+    enum class Flow : uint8_t { Next, Break, Continue, Return };
+    struct Frame;
+    struct Place {
+        const RoutineDef *routine; // null: the main level
+        int line;
+    };
 
     Session &session_;
+    std::string name_;
+    Frame *frame_ = nullptr; // the routine running, null at the main level
+    int line_ = 0;           // the statement running at the current level
+    int depth_ = 0;
+    std::uintptr_t stack_base_;
+    std::vector<Place> trace_; // the levels an error has left so far
+
+    VYR_VARIABLE &var(const VarRef &r);
+    [[noreturn]] void undefined_var(const VarRef &r);
+    void call_own(const RoutineDef &r, const CallExpr &c, VYR_VARIABLE *result);
+    Flow exec_return(const ReturnStmt &s);
+    std::string location_lines() const;
 
     Flow block(const Block &b);
     Flow exec(const Stmt &s);

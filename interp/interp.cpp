@@ -21,11 +21,14 @@ namespace vyr::interp {
 
 struct Interpreter::State {
     Globals globals;
+    Routines routines;
     Session session;
     bool interrupted = false;
 };
 
 namespace {
+
+constexpr std::string_view prompt_name = "<prompt>";
 
 // The source line `line` (1-based), without its line feed.
 std::string_view source_line(std::string_view src, int line) {
@@ -52,6 +55,19 @@ std::string syntax_text(const ParseError &e, std::string_view src, std::string_v
     for (int i = 0; i < e.col - 1; i++) text += (size_t(i) < line.size() && line[size_t(i)] == '\t') ? '\t' : ' ';
     text += '^';
     return text;
+}
+
+// The program's routines may not take the name of a built-in or of a
+// module's routine (of either kind, so that a call never means two things).
+void check_routine_names(const Program &p) {
+    for (const auto &d : p.routines) {
+        const char *whose = nullptr;
+        if (find_builtin(d->name, true) || find_builtin(d->name, false)) whose = "a built-in routine";
+        else if (rt::find_routine(d->name, true) || rt::find_routine(d->name, false)) whose = "a routine of a module";
+        if (whose)
+            throw ParseError{d->line, d->col,
+                             d->name + " is " + whose + "; a routine of the program needs a name of its own"};
+    }
 }
 
 // On a terminal the ^C that the terminal echoed ends the line first.
@@ -83,6 +99,7 @@ void report_error(std::string_view text) {
 
 Interpreter::Interpreter() : state_(std::make_unique<State>()) {
     state_->session.globals = &state_->globals;
+    state_->session.routines = &state_->routines;
     rt::set_message_sink(message_sink);
 }
 
@@ -99,7 +116,7 @@ int Interpreter::run_program(std::string_view source, std::string_view name) {
 }
 
 Interpreter::Entry Interpreter::run_entry(std::string_view source, bool final, int *status) {
-    return run(source, "<prompt>", final, status);
+    return run(source, prompt_name, final, status);
 }
 
 // Both ways in: parse, run, and turn whatever ended it into an entry and an
@@ -110,14 +127,17 @@ Interpreter::Entry Interpreter::run(std::string_view source, std::string_view na
     state_->interrupted = false;
     *status = 0;
     try {
+        bool prompt = name == prompt_name;
         Program p;
         try {
-            p = parse(source, state_->globals);
+            p = parse(source, state_->globals, ParseOptions{name, prompt});
+            check_routine_names(p);
         } catch (const ParseError &e) {
             if (e.at_eof && !final) return Entry::NeedMore;
             rt::raise(rt::HostError::SYNTAX, syntax_text(e, source, name));
         }
-        Evaluator(state_->session).run(p.body);
+        for (auto &d : p.routines) state_->routines.define(std::move(d));
+        Evaluator(state_->session, prompt ? std::string_view() : name).run(p.body);
     } catch (const rt::Error &e) {
         if (is_interrupt(e)) {
             state_->interrupted = true;

@@ -35,10 +35,13 @@ const Reserved reserved_words[] = {
     {"ELSE",     Tok::Else},
     {"END",      Tok::End},
     {"FOR",      Tok::For},
+    {"FUNCTION", Tok::Function},
     {"IF",       Tok::If},
     {"MOD",      Tok::Mod},
     {"NOT",      Tok::Not},
     {"OR",       Tok::Or},
+    {"PRO",      Tok::Pro},
+    {"RETURN",   Tok::Return},
     {"THEN",     Tok::Then},
     {"TRY",      Tok::Try},
     {"WHILE",    Tok::While},
@@ -356,6 +359,9 @@ std::string_view token_name(Tok kind) {
     case Tok::Or: return "OR";
     case Tok::Not: return "NOT";
     case Tok::Mod: return "MOD";
+    case Tok::Pro: return "PRO";
+    case Tok::Function: return "FUNCTION";
+    case Tok::Return: return "RETURN";
     }
     return "?";
 }

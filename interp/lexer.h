@@ -61,6 +61,9 @@ enum class Tok : uint8_t {
     Or,
     Not,
     Mod,
+    Pro,
+    Function,
+    Return,
 };
 
 struct Token {

@@ -5,6 +5,7 @@
 // names what was expected and points at the token found instead.
 #include "parser.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 
@@ -23,13 +24,14 @@ constexpr std::uintptr_t max_parser_stack = std::uintptr_t(2) << 20;
 
 class Parser {
 public:
-    Parser(std::vector<Token> toks, Globals &g)
-        : toks_(std::move(toks)), globals_(g),
+    Parser(std::vector<Token> toks, Globals &g, ParseOptions o)
+        : toks_(std::move(toks)), globals_(g), options_(o),
           stack_base_(reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0))) {}
 
     Program program() {
         Program p;
         p.body = block({}, nullptr, 0);
+        p.routines = std::move(routines_);
         return p;
     }
 
@@ -37,6 +39,9 @@ private:
     std::vector<Token> toks_;
     size_t pos_ = 0;
     Globals &globals_;
+    ParseOptions options_;
+    std::vector<std::unique_ptr<RoutineDef>> routines_;
+    RoutineDef *routine_ = nullptr; // the one whose body is being read
     int loop_depth_ = 0;
     int nesting_ = 0;
     std::uintptr_t stack_base_;
@@ -92,6 +97,26 @@ private:
         if (!accept(k)) expected(what);
     }
 
+    // A name as a variable: the main program's slot, or inside a routine
+    // its local of that name.
+    VarRef var_ref(const std::string &upper) {
+        if (!routine_) return VarRef{globals_.slot(upper), -1};
+        std::vector<std::string> &l = routine_->locals;
+        auto it = std::find(l.begin(), l.end(), upper);
+        if (it != l.end()) return VarRef{nullptr, int(it - l.begin())};
+        l.push_back(upper);
+        return VarRef{nullptr, int(l.size()) - 1};
+    }
+
+    // At the prompt, an entry of its own (not a statement inside a block
+    // or a routine) may be an expression to print.
+    bool echo_allowed() const { return options_.prompt && nesting_ == 1 && !routine_; }
+    StmtPtr echo_from(size_t start) {
+        pos_ = start;
+        const Token &t = peek();
+        return std::make_unique<EchoStmt>(expression(), t.line, t.col);
+    }
+
     // ---- Statements --------------------------------------------------------
 
     // Statements up to one of closers (left unconsumed). opener names the
@@ -108,7 +133,7 @@ private:
                 fail_at(peek(), "expected END to close the " + std::string(opener) + " opened at line " +
                                     std::to_string(opener_line));
             }
-            b.push_back(statement());
+            if (StmtPtr s = statement()) b.push_back(std::move(s)); // a definition leaves none
             end_of_statement();
         }
     }
@@ -134,6 +159,9 @@ private:
         case Tok::For: return for_statement();
         case Tok::While: return while_statement();
         case Tok::Try: return try_statement();
+        case Tok::Pro:
+        case Tok::Function: return definition();
+        case Tok::Return: return return_statement();
         case Tok::Break:
         case Tok::Continue: {
             next();
@@ -144,22 +172,33 @@ private:
         case Tok::End: fail_at(t, "END without a block to close");
         case Tok::Else: fail_at(t, "ELSE without an IF");
         case Tok::Catch: fail_at(t, "CATCH without a TRY");
+        case Tok::Int:
+        case Tok::Float:
+        case Tok::String:
+        case Tok::LParen:
+        case Tok::LBracket:
+        case Tok::Minus:
+        case Tok::Not:
+            if (echo_allowed()) return echo_from(pos_);
+            expected("a statement");
         default: expected("a statement");
         }
     }
 
     StmtPtr name_statement() {
+        size_t start = pos_;
         const Token &name = next();
         switch (kind()) {
         case Tok::Assign: {
             next();
             ExprPtr value = expression();
-            return std::make_unique<AssignStmt>(globals_.slot(name.text), std::move(value), name.line, name.col);
+            return std::make_unique<AssignStmt>(var_ref(name.text), std::move(value), name.line, name.col);
         }
         case Tok::LBracket: {
-            auto s = std::make_unique<AssignIndexStmt>(globals_.slot(name.text), name.line, name.col);
+            auto s = std::make_unique<AssignIndexStmt>(var_ref(name.text), name.line, name.col);
             next();
             s->subs = subscripts();
+            if (kind() != Tok::Assign && echo_allowed()) return echo_from(start);
             if (kind() != Tok::Assign) expected("'=' after the subscripts of " + name.text + " (an assignment)");
             next();
             s->value = expression();
@@ -172,12 +211,19 @@ private:
             return s;
         }
         case Tok::LParen:
+            if (echo_allowed()) return echo_from(start);
             fail_at(peek(), name.text + "(...) is a function call, not a statement; call a procedure as " +
                                 name.text + ", arg, ...");
-        case Tok::Dot: fail_at(peek(), "a structure field cannot be assigned");
+        case Tok::Dot:
+            if (echo_allowed()) return echo_from(start);
+            fail_at(peek(), "a structure field cannot be assigned");
         default:
-            if (is_terminator(kind()) || kind() == Tok::Else)
-                return std::make_unique<CallStmt>(name.text, name.line, name.col);
+            if (is_terminator(kind()) || kind() == Tok::Else) {
+                auto s = std::make_unique<CallStmt>(name.text, name.line, name.col);
+                if (echo_allowed()) s->echo = globals_.slot(name.text);
+                return s;
+            }
+            if (echo_allowed()) return echo_from(start);
             expected("'=', ',' or the end of the statement after " + name.text);
         }
     }
@@ -228,7 +274,7 @@ private:
         const Token &t = next();
         if (kind() != Tok::Name) expected("the loop variable after FOR");
         const Token &var = next();
-        auto s = std::make_unique<ForStmt>(globals_.slot(var.text), t.line, t.col);
+        auto s = std::make_unique<ForStmt>(var_ref(var.text), t.line, t.col);
         expect(Tok::Assign, "'=' after the loop variable " + var.text);
         s->first = expression();
         expect(Tok::Comma, "',' and the last value after the first value of FOR");
@@ -272,10 +318,82 @@ private:
         if (kind() == Tok::End) fail_at(peek(), "expected CATCH before the END of the TRY opened at line " +
                                                     std::to_string(t.line));
         next(); // CATCH
-        if (kind() == Tok::Name) s->catch_var = globals_.slot(next().text);
+        if (kind() == Tok::Name) s->catch_var = var_ref(next().text);
         if (!block_form()) expected("the end of the line after CATCH");
         s->handler = block({Tok::End}, "TRY", t.line);
         next(); // END
+        return s;
+    }
+
+    // ---- Routines ----------------------------------------------------------
+
+    // PRO NAME, a, b, KEY=k ... END (or FUNCTION): kept in routines_, no
+    // statement of the body it appears in.
+    StmtPtr definition() {
+        const Token &t = next();
+        bool fn = t.kind == Tok::Function;
+        std::string what = fn ? "FUNCTION" : "PRO";
+        if (nesting_ != 1 || routine_)
+            fail_at(t, what + " inside a block; routines are defined at the top level of the program");
+        if (kind() != Tok::Name) expected(std::string("the name of the ") + (fn ? "function" : "procedure") + " after " + what);
+        const Token &name = next();
+        for (const auto &d : routines_)
+            if (d->name == name.text && d->is_function == fn)
+                fail_at(name, what + " " + name.text + " is defined twice (first at line " + std::to_string(d->line) + ")");
+        auto def = std::make_unique<RoutineDef>();
+        def->name = name.text;
+        def->is_function = fn;
+        def->file.assign(options_.name);
+        def->line = t.line;
+        def->col = name.col;
+
+        // Positional parameters and keyword parameters may come in any
+        // order; the positional ones are numbered first.
+        std::vector<std::string> params, keyword_vars;
+        auto taken = [&](const std::string &n) {
+            return std::find(params.begin(), params.end(), n) != params.end() ||
+                   std::find(keyword_vars.begin(), keyword_vars.end(), n) != keyword_vars.end();
+        };
+        while (accept(Tok::Comma)) {
+            if (kind() != Tok::Name) expected("a parameter name");
+            const Token &p = next();
+            if (accept(Tok::Assign)) {
+                if (kind() != Tok::Name) expected("the variable of keyword " + p.text + " (as in " + p.text + "=var)");
+                const Token &v = next();
+                if (std::find(def->keywords.begin(), def->keywords.end(), p.text) != def->keywords.end())
+                    fail_at(p, "keyword " + p.text + " is given twice");
+                if (taken(v.text)) fail_at(v, "parameter " + v.text + " is named twice");
+                def->keywords.push_back(p.text);
+                keyword_vars.push_back(v.text);
+            } else {
+                if (taken(p.text)) fail_at(p, "parameter " + p.text + " is named twice");
+                params.push_back(p.text);
+            }
+        }
+        if (!block_form()) expected("',' and a parameter, or the end of the line, after " + what + " " + name.text);
+        def->n_params = int(params.size());
+        def->locals = std::move(params);
+        def->locals.insert(def->locals.end(), keyword_vars.begin(), keyword_vars.end());
+
+        routine_ = def.get();
+        def->body = block({Tok::End}, what.c_str(), t.line);
+        next(); // END
+        routine_ = nullptr;
+        routines_.push_back(std::move(def));
+        return nullptr;
+    }
+
+    StmtPtr return_statement() {
+        const Token &t = next();
+        if (!routine_) fail_at(t, "RETURN outside a routine");
+        auto s = std::make_unique<ReturnStmt>(t.line, t.col);
+        if (routine_->is_function) {
+            if (kind() != Tok::Comma) expected("',' and the value of FUNCTION " + routine_->name + " after RETURN");
+            next();
+            s->value = expression();
+        } else if (kind() == Tok::Comma) {
+            fail_at(peek(), "RETURN with a value in PRO " + routine_->name + "; only a FUNCTION returns a value");
+        }
         return s;
     }
 
@@ -501,7 +619,7 @@ private:
         }
         case Tok::Name: {
             next();
-            if (!accept(Tok::LParen)) return std::make_unique<VarExpr>(globals_.slot(t.text), t.line, t.col);
+            if (!accept(Tok::LParen)) return std::make_unique<VarExpr>(var_ref(t.text), t.line, t.col);
             auto call = std::make_unique<CallExpr>(t.text, t.line, t.col);
             arguments(*call, Tok::RParen);
             for (const Arg &a : call->args) call->depth = std::max(call->depth, a.value->depth + 1);
@@ -533,6 +651,8 @@ private:
 
 } // namespace
 
-Program parse(std::string_view source, Globals &globals) { return Parser(lex(source), globals).program(); }
+Program parse(std::string_view source, Globals &globals, ParseOptions options) {
+    return Parser(lex(source), globals, options).program();
+}
 
 } // namespace vyr::interp

@@ -89,8 +89,10 @@ void append_literal(std::string &out, const VYR_VARIABLE &v) {
     else append_nested(out, v, v.value.arr->n_dim - 1, 0, v.value.arr->n_elts);
 }
 
-std::string info_line(const VYR_VARIABLE &v) {
-    std::string line = VYR_VarName(const_cast<VYR_VPTR>(&v));
+std::string info_line(const VYR_VARIABLE &v) { return info_line(v, VYR_VarName(const_cast<VYR_VPTR>(&v))); }
+
+std::string info_line(const VYR_VARIABLE &v, std::string_view name) {
+    std::string line(name);
     if (line.size() < 15) line.resize(15, ' ');
     line += ' ';
     std::string type(rt::type_name(v.type));

@@ -35,5 +35,8 @@ void format_elements(VYR_VARIABLE &out, const VYR_VARIABLE &x, std::string_view 
 // INFO's line for v: its name (or <Expression>), its type, and its value or
 // dimensions, e.g. "X               LONG      = 5".
 std::string info_line(const VYR_VARIABLE &v);
+// The same under another name (a routine's parameter, which may be the
+// caller's variable itself).
+std::string info_line(const VYR_VARIABLE &v, std::string_view name);
 
 } // namespace vyr::interp

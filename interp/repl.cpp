@@ -1,7 +1,9 @@
 // The interactive prompt: `vyr> `, line editing and history (libedit) on a
 // terminal, plain lines from a pipe. An entry that ends inside a block or a
 // bracket goes on at a `...> ` prompt; an error is reported and the prompt
-// goes on; EXIT or the end of input ends the session.
+// goes on; EXIT or the end of input ends the session. The history holds
+// whole entries: a block typed over several lines comes back as one, and
+// runs again as one.
 //
 // Ctrl-C on a terminal: while an entry runs it abandons the entry (the
 // evaluator raises VYR_M_INTERRUPT, the variables stay); while a line is
@@ -53,13 +55,23 @@ public:
         }
         line = l;
         std::free(l);
-        if (line.find_first_not_of(" \t") != std::string::npos) add_history(line.c_str());
         return Read::Line;
+    }
+
+    // An entry that is complete, lines joined by line feeds; not again
+    // when it is the one just before (recalled and run once more).
+    void remember(std::string entry) {
+        if (!tty_) return;
+        while (!entry.empty() && entry.back() == '\n') entry.pop_back();
+        if (entry.find_first_not_of(" \t\n") == std::string::npos || entry == last_) return;
+        add_history(entry.c_str());
+        last_ = std::move(entry);
     }
 
 private:
     bool tty_;
     std::string history_;
+    std::string last_;
 };
 
 } // namespace
@@ -79,6 +91,7 @@ int run_prompt(Interpreter &in) {
         entry += '\n';
         Interpreter::Entry r = in.run_entry(entry, false, &status);
         if (r == Interpreter::Entry::NeedMore) continue;
+        src.remember(std::move(entry));
         entry.clear();
         if (r == Interpreter::Entry::Exit) return status;
         if (r == Interpreter::Entry::Interrupted && (!src.tty() || terminate_pending))

@@ -1,6 +1,7 @@
-// The variable slots of a program (see resolver.h).
+// The variable slots and the routines of a program (see resolver.h).
 #include "resolver.h"
 
+#include "ast.h"
 #include "runtime.h"
 
 namespace vyr::interp {
@@ -24,6 +25,24 @@ VYR_VARIABLE *Globals::slot(std::string_view upper_name) {
 VYR_VARIABLE *Globals::find(std::string_view upper_name) const {
     auto it = index_.find(upper_name);
     return it == index_.end() ? nullptr : it->second;
+}
+
+} // namespace vyr::interp
+
+namespace vyr::interp {
+
+Routines::Routines() = default;
+Routines::~Routines() = default;
+
+const RoutineDef *Routines::find(std::string_view upper_name, bool is_function) const {
+    auto it = defs_.find(std::pair<std::string, bool>(upper_name, is_function));
+    return it == defs_.end() ? nullptr : it->second.get();
+}
+
+void Routines::define(std::unique_ptr<RoutineDef> def) {
+    auto &slot = defs_[{def->name, def->is_function}];
+    if (slot) *slot = std::move(*def);
+    else slot = std::move(def);
 }
 
 } // namespace vyr::interp

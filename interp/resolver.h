@@ -1,5 +1,6 @@
 // Internal to the interpreter: the variables of a program and the mapping
-// of their names to slots, done once at parse time.
+// of their names to slots, done once at parse time; and the routines the
+// program defines.
 //
 // A program has one scope. Each name gets a VYR_VARIABLE with a stable
 // address (the slots live in a deque and are never moved), flags 0 and
@@ -12,6 +13,8 @@
 #pragma once
 
 #include <deque>
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -19,6 +22,8 @@
 #include "vyr_host.h"
 
 namespace vyr::interp {
+
+struct RoutineDef;
 
 class Globals {
 public:
@@ -43,6 +48,27 @@ private:
     };
     std::deque<Entry> entries_;
     std::unordered_map<std::string_view, VYR_VARIABLE *> index_; // keys view entries_' names
+};
+
+// The PRO and FUNCTION definitions of a session. A definition keeps its
+// address for the whole session, so that calls can keep what they found:
+// defining a routine again (at the prompt) replaces it in place.
+class Routines {
+public:
+    Routines();
+    ~Routines();
+    Routines(const Routines &) = delete;
+    Routines &operator=(const Routines &) = delete;
+
+    const RoutineDef *find(std::string_view upper_name, bool is_function) const;
+    void define(std::unique_ptr<RoutineDef> def);
+    // Calls f on every definition, functions and procedures, sorted by name.
+    template <class F> void each(F f) const {
+        for (const auto &[key, def] : defs_) f(*def);
+    }
+
+private:
+    std::map<std::pair<std::string, bool>, std::unique_ptr<RoutineDef>, std::less<>> defs_;
 };
 
 } // namespace vyr::interp

@@ -34,7 +34,8 @@ struct Error {
 // KEYWORD -1008, NARGS -1009, SUBSCRIPT -1010, MATH -1011, NOROUTINE -1012,
 // SYNTAX -1013, BADDIM -1014 (a dimension below 1), NOMEM -1015 (an array
 // too large to allocate), IO -1016 (a file operation of the host's own),
-// INTERRUPT -1017 (Ctrl-C; the interpreter raises it, TRY does not catch it).
+// INTERRUPT -1017 (Ctrl-C; the interpreter raises it, TRY does not catch it),
+// RECURSION -1018 (calls of the program's own routines nest too deeply).
 // Module messages keep their block codes (0 to 1-n).
 enum class HostError {
     NOTSCALAR,
@@ -54,6 +55,7 @@ enum class HostError {
     NOMEM,
     IO,
     INTERRUPT,
+    RECURSION,
 };
 
 std::string_view host_error_name(HostError e);

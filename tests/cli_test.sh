@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The vyr command line: -e, program files with arguments, --help, --version,
 # --module, the interactive prompt read from a pipe, syntax errors with
-# their caret, the exit statuses (0, 1, 2, N for EXIT, N), and Ctrl-C in a
-# program (status 130) and at the prompt (tests/cli/prompt_interrupt.py).
+# their caret, the location lines of an uncaught error, the exit statuses
+# (0, 1, 2, N for EXIT, N), the prompt on a terminal
+# (tests/cli/prompt_session.py), and Ctrl-C in a program (status 130) and at
+# the prompt (tests/cli/prompt_interrupt.py).
 #
 #     tests/cli_test.sh build/vyr build/bench/noop_module.so build/tests/failing_module.so
 set -u
@@ -36,9 +38,21 @@ check "EXIT with a status" 5 "" "" "$vyr" -e 'EXIT, 5'
 check "EXIT without one" 0 "before" "" "$vyr" -e "PRINT, 'before'
 EXIT
 PRINT, 'after'"
-check "an uncaught error" 1 "1" "% Integer division by zero." "$vyr" -e "PRINT, 1
+check "an uncaught error, and where" 1 "1" "% Integer division by zero.
+% at -e:2" "$vyr" -e "PRINT, 1
 x = 1 / 0
 PRINT, 2"
+
+check "an error in routines of -e: a line per level" 1 "" "% PRINT: argument 1 (Q) is undefined.
+% at -e:2 in INNER
+% at -e:5 in OUTER
+% at -e:7" "$vyr" -e "PRO inner, p
+  PRINT, q
+END
+PRO outer
+  inner, 1
+END
+outer"
 
 printf "PRINT, ARGC(), ARGV(0)\n" > args.vyr
 check "a file with arguments" 0 "3 first" "" "$vyr" args.vyr first second third
@@ -146,6 +160,19 @@ CATCH e
   PRINT, 'caught'
 END
 PRINT, 'after'"
+
+# The prompt, reading a pipe: expressions print, and an error inside a
+# routine defined there gets the routine's lines only.
+out=$(printf 'x = [1, 2]\nx\nx * 3\nPRO p, v\n  PRINT, v / 0\nEND\np, 1\nPRINT, "on"\n' | "$vyr" 2>"$work/err")
+status=$?
+if [ "$status" = 0 ] && [ "$out" = $'1 2\n3 6\non' ] && [ "$(cat "$work/err")" = $'% Integer division by zero.\n% at <prompt>:2 in P' ]; then
+  passed=$((passed + 1))
+else
+  failed=$((failed + 1)); echo "FAILED: the prompt's expressions and routines: status $status, stdout '$out', stderr '$(cat "$work/err")'"
+fi
+
+# The prompt on a terminal: echo, history of whole blocks, HELP.
+if python3 "$here/cli/prompt_session.py" "$vyr"; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
 
 # Ctrl-C at the prompt, through a terminal.
 if python3 "$here/cli/prompt_interrupt.py" "$vyr"; then passed=$((passed + 1)); else failed=$((failed + 1)); fi

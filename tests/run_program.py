@@ -13,9 +13,11 @@ A test program states its expectations in comments, in order:
     # file-size-limit: N    the program may write no file beyond N bytes: a
                             write past it fails as on a full disk (EFBIG)
 
-The program runs in a fresh empty folder. In args, setup and after, {data}
-stands for the shared test datasets, {src} for the folder of the program and
-{python} for the Python that has netCDF4.
+The program runs in a fresh empty folder, as a link there under its own
+file name, which is the name vyr is given (so that location lines read
+"% at name.vyr:LINE"); the link is gone before the after commands. In args,
+setup and after, {data} stands for the shared test datasets, {src} for the
+folder of the program and {python} for the Python that has netCDF4.
 
     run_program.py --vyr build/vyr --data ../shared/data tests/programs/x/y.vyr
 """
@@ -100,9 +102,12 @@ def main():
                 n = int(limit[-1])
                 resource.setrlimit(resource.RLIMIT_FSIZE, (n, n))
 
-        r = subprocess.run([os.path.abspath(a.vyr), program] + args, cwd=work, capture_output=True,
+        name = os.path.basename(program)
+        os.symlink(program, os.path.join(work, name))
+        r = subprocess.run([os.path.abspath(a.vyr), name] + args, cwd=work, capture_output=True,
                            text=True, errors="replace", stdin=subprocess.DEVNULL, timeout=600,
                            preexec_fn=limits)
+        os.unlink(os.path.join(work, name))
         ok = compare("standard output", expected["expect:"], r.stdout.splitlines())
         ok = compare("standard error", expected["expect error:"], r.stderr.splitlines()) and ok
         want = int(expected["expect exit:"][-1])

@@ -65,6 +65,41 @@ TEST(InterpEval, AbandonedWorkFreesEverything) {
     EXPECT_EQ(after.live_struct_defs, before.live_struct_defs);
 }
 
+// The locals of routine calls abandoned by an error, at one level or a
+// thousand, are freed; so are those of calls that return.
+TEST(InterpEval, RoutineCallsFreeTheirLocals) {
+    const std::string program = "FUNCTION f, a, K=k\n"
+                                "  big = RAMP(1000)\n"
+                                "  s = 'text' + STRING(a)\n"
+                                "  RETURN, a / 0\n"
+                                "END\n"
+                                "PRO p, x\n"
+                                "  local = RAMP(50)\n"
+                                "  y = f(RAMP(10), K=RAMP(3))\n"
+                                "END\n"
+                                "FUNCTION deep, n\n"
+                                "  here = RAMP(5)\n"
+                                "  RETURN, deep(n + 1)\n"
+                                "END\n"
+                                "FUNCTION fine, v\n"
+                                "  w = [v, v]\n"
+                                "  RETURN, w\n"
+                                "END\n"
+                                "TRY\n  p, RAMP(4)\nCATCH e\n  PRINT, 'caught'\nEND\n"
+                                "TRY\n  z = deep(0)\nCATCH e\n  PRINT, 'caught'\nEND\n"
+                                "q = RAMP(2)\n"
+                                "PRINT, LEN(fine(q)), LEN(fine(RAMP(3)))\n";
+    rt::MemoryStats before = rt::memory_stats();
+    int status = -1;
+    std::string out = run(program, &status);
+    rt::MemoryStats after = rt::memory_stats();
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out, "caught\ncaught\n4 6\n");
+    EXPECT_EQ(after.live_arrays, before.live_arrays);
+    EXPECT_EQ(after.live_temps, before.live_temps);
+    EXPECT_EQ(after.live_struct_defs, before.live_struct_defs);
+}
+
 TEST(InterpEval, ScalarLoopsMakeNoArrays) {
     const std::string program = "x = ZEROS(100)\n"
                                 "s = 0\n"

@@ -111,6 +111,24 @@ const ErrorCase error_cases[] = {
     {"IF 1 THEN\n  x = 1",            2, 8,  "expected END to close the IF opened at line 1", true},
     {"WHILE 1 DO\n",                  1, 11, "expected END to close the WHILE opened at line 1", true},
     {"TRY\n",                         1, 4,  "expected END to close the TRY opened at line 1", true},
+    // Routines of the program.
+    {"PRO p\n  x = 1",                2, 8,  "expected END to close the PRO opened at line 1", true},
+    {"FUNCTION f, a,",                1, 15, "expected a parameter name", true},
+    {"PRO 1",                         1, 5,  "expected the name of the procedure after PRO", false},
+    {"FUNCTION f a",                  1, 12, "expected ',' and a parameter, or the end of the line, after FUNCTION F", false},
+    {"PRO p, a, b, a\nEND",           1, 14, "parameter A is named twice", false},
+    {"PRO p, K=a, a\nEND",            1, 13, "parameter A is named twice", false},
+    {"PRO p, K=a, K=b\nEND",          1, 13, "keyword K is given twice", false},
+    {"PRO p, K=1\nEND",               1, 10, "expected the variable of keyword K (as in K=var)", false},
+    {"PRO p\nEND\nPRO P\nEND",        3, 5,  "PRO P is defined twice (first at line 1)", false},
+    {"IF 1 THEN\nPRO p\nEND\nEND",    2, 1,  "PRO inside a block; routines are defined at the top level", false},
+    {"PRO p\nFUNCTION f\nEND\nEND",   2, 1,  "FUNCTION inside a block", false},
+    {"RETURN",                        1, 1,  "RETURN outside a routine", false},
+    {"PRO p\nRETURN, 1\nEND",         2, 7,  "RETURN with a value in PRO P; only a FUNCTION returns a value", false},
+    {"FUNCTION f\nRETURN\nEND",       2, 7,  "expected ',' and the value of FUNCTION F after RETURN", false},
+    {"PRO p\nBREAK\nEND",             2, 1,  "BREAK outside a loop", false},
+    {"x + 1",                         1, 3,  "expected '=', ',' or the end of the statement after X", false},
+    {"3 * 2",                         1, 1,  "expected a statement, found a number", false},
 };
 
 // Nesting without end: a syntax error, never the end of the stack.
@@ -158,6 +176,44 @@ TEST(InterpParser, SyntaxErrorsPointAtTheirPlace) {
     }
 }
 
+// At the prompt an entry may be an expression to print; inside a block or a
+// routine it may not, and a bare name is a procedure call that prints the
+// variable when it has a value.
+TEST(InterpParser, PromptEntriesThatPrint) {
+    struct Case {
+        const char *source;
+        StmtKind kind;
+        bool echo_name;
+    };
+    const Case cases[] = {
+        {"x + 1", StmtKind::Echo, false},        {"x", StmtKind::Call, true},
+        {"x[1]", StmtKind::Echo, false},         {"x[1] = 2", StmtKind::AssignIndex, false},
+        {"x[1:2] * 3", StmtKind::Echo, false},   {"LEN(x)", StmtKind::Echo, false},
+        {"s.NAME", StmtKind::Echo, false},       {"-x", StmtKind::Echo, false},
+        {"'text'", StmtKind::Echo, false},       {"[1, 2] == 2", StmtKind::Echo, false},
+        {"NOT 0", StmtKind::Echo, false},        {"(x)", StmtKind::Echo, false},
+        {"PRINT, x", StmtKind::Call, false},     {"x = 3", StmtKind::Assign, false},
+        {"IF 1 THEN x", StmtKind::If, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.source);
+        Globals g;
+        Program p = parse(c.source, g, ParseOptions{"<prompt>", true});
+        ASSERT_EQ(p.body.size(), 1u);
+        EXPECT_EQ(p.body[0]->kind, c.kind);
+        if (c.kind == StmtKind::Call) {
+            EXPECT_EQ(static_cast<const CallStmt &>(*p.body[0]).echo != nullptr, c.echo_name);
+        }
+        if (c.kind == StmtKind::If) {
+            const auto &branch = static_cast<const IfStmt &>(*p.body[0]).branches[0];
+            EXPECT_EQ(static_cast<const CallStmt &>(*branch.body[0]).echo, nullptr);
+        }
+    }
+    Globals g;
+    EXPECT_THROW(parse("PRO p\n  x + 1\nEND", g, ParseOptions{"<prompt>", true}), ParseError);
+    EXPECT_THROW(parse("FOR i = 0, 1 DO i * 2", g, ParseOptions{"<prompt>", true}), ParseError);
+}
+
 TEST(InterpParser, NamesResolveToOneSlotWhateverTheirCase) {
     Globals g;
     Program p = parse("abc = 1\nAbC = 2\nFOR abc = 0, 1 DO x = ABC", g);
@@ -166,9 +222,9 @@ TEST(InterpParser, NamesResolveToOneSlotWhateverTheirCase) {
     EXPECT_STREQ(v->name, "ABC");
     EXPECT_EQ(v->flags, 0);
     ASSERT_EQ(p.body.size(), 3u);
-    EXPECT_EQ(static_cast<const AssignStmt &>(*p.body[0]).target, v);
-    EXPECT_EQ(static_cast<const AssignStmt &>(*p.body[1]).target, v);
-    EXPECT_EQ(static_cast<const ForStmt &>(*p.body[2]).var, v);
+    EXPECT_EQ(static_cast<const AssignStmt &>(*p.body[0]).target.global, v);
+    EXPECT_EQ(static_cast<const AssignStmt &>(*p.body[1]).target.global, v);
+    EXPECT_EQ(static_cast<const ForStmt &>(*p.body[2]).var.global, v);
     EXPECT_EQ(g.find("Y"), nullptr);
 }
 

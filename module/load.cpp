@@ -1,7 +1,7 @@
 // The module's entry point and its routine tables.
 //
 // The host calls VYR_Load once, after loading the module: it defines the
-// message block, then registers the 11 functions and the 12 procedures, and
+// message block, then registers the functions and then the procedures, and
 // stops at the first failure. Nothing else runs at load: the netCDF library
 // is first called by the routines themselves.
 #include "module.h"
@@ -24,12 +24,21 @@ const VYR_SYSFUN_DEF function_addr[] = {
     {{.fun = VYR_ncdf_attname}, "NCDF_ATTNAME", 2, 3, KW, nullptr},
     {{.fun = VYR_ncdf_create},  "NCDF_CREATE",  1, 1, KW, nullptr},
     {{.fun = VYR_ncdf_dimdef},  "NCDF_DIMDEF",  2, 3, KW, nullptr},
-    {{.fun = VYR_ncdf_dimid},   "NCDF_DIMID",   2, 2, 0,  nullptr},
+    {{.fun = VYR_ncdf_dimid},         "NCDF_DIMID",         2, 2, 0,  nullptr},
+    {{.fun = VYR_ncdf_dimidsinq},     "NCDF_DIMIDSINQ",     1, 1, KW, nullptr},
+    {{.fun = VYR_ncdf_groupdef},      "NCDF_GROUPDEF",      2, 2, 0,  nullptr},
+    {{.fun = VYR_ncdf_groupname},     "NCDF_GROUPNAME",     1, 1, KW, nullptr},
+    {{.fun = VYR_ncdf_groupparent},   "NCDF_GROUPPARENT",   1, 1, 0,  nullptr},
+    {{.fun = VYR_ncdf_groupsinq},     "NCDF_GROUPSINQ",     1, 1, 0,  nullptr},
     {{.fun = VYR_ncdf_inquire}, "NCDF_INQUIRE", 1, 1, 0,  nullptr},
+    {{.fun = VYR_ncdf_ncidinq},       "NCDF_NCIDINQ",       2, 2, 0,  nullptr},
     {{.fun = VYR_ncdf_open},    "NCDF_OPEN",    1, 1, KW, nullptr},
+    {{.fun = VYR_ncdf_unlimdimsinq},  "NCDF_UNLIMDIMSINQ",  1, 1, 0,  nullptr},
     {{.fun = VYR_ncdf_vardef},  "NCDF_VARDEF",  2, 3, KW, nullptr},
     {{.fun = VYR_ncdf_varid},   "NCDF_VARID",   2, 2, 0,  nullptr},
+    {{.fun = VYR_ncdf_varidsinq},     "NCDF_VARIDSINQ",     1, 1, 0,  nullptr},
     {{.fun = VYR_ncdf_varinq},  "NCDF_VARINQ",  2, 2, 0,  nullptr},
+    {{.fun = VYR_ncdf_varstorageinq}, "NCDF_VARSTORAGEINQ", 2, 2, 0,  nullptr},
 };
 
 const VYR_SYSFUN_DEF procedure_addr[] = {
@@ -41,16 +50,18 @@ const VYR_SYSFUN_DEF procedure_addr[] = {
     {{.pro = VYR_ncdf_control},   "NCDF_CONTROL",   1, 1, KW, nullptr},
     {{.pro = VYR_ncdf_diminq},    "NCDF_DIMINQ",    4, 4, 0,  nullptr},
     {{.pro = VYR_ncdf_dimrename}, "NCDF_DIMRENAME", 3, 3, 0,  nullptr},
+    {{.pro = VYR_ncdf_grouprename},   "NCDF_GROUPRENAME",   2, 2, 0,  nullptr},
     {{.pro = VYR_ncdf_varget},    "NCDF_VARGET",    3, 3, KW, nullptr},
     {{.pro = VYR_ncdf_varget1},   "NCDF_VARGET1",   3, 3, KW, nullptr},
     {{.pro = VYR_ncdf_varput},    "NCDF_VARPUT",    3, 3, KW, nullptr},
     {{.pro = VYR_ncdf_varrename}, "NCDF_VARRENAME", 3, 3, 0,  nullptr},
+    {{.pro = VYR_ncdf_varstorage},    "NCDF_VARSTORAGE",    2, 2, KW, nullptr},
 };
 // clang-format on
 
 constexpr int n_functions = sizeof function_addr / sizeof function_addr[0];
 constexpr int n_procedures = sizeof procedure_addr / sizeof procedure_addr[0];
-static_assert(n_functions == 11 && n_procedures == 12);
+static_assert(n_functions == 20 && n_procedures == 14);
 
 } // namespace
 

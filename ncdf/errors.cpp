@@ -132,6 +132,10 @@ void ncdf_report_cause(const ncdf_cause *table, int code, int action, const ncdf
     issue(row->msg, action, filled, n);
 }
 
+void ncdf_fail(const ncdf_cause *table, int code, const ncdf_cause_args &args) {
+    report_fatal(table, code, args);
+}
+
 void error_attribute(int code, int cdfid, int varid, const char *operation, const char *name,
                      const char *name2) {
     ncdf_cause_args args;

@@ -120,4 +120,19 @@ MSG(VYR_M_NCDF_ONLY_ONE_CONTROL,             -105, "Only one control may be sele
 MSG(VYR_M_NCDF_DIM_MISMATCH,                 -106, "%NValue array has incorrect dimensionality. (%d v. %d)") // ERROR
 MSG(VYR_M_NCDF_SYSERR,                       -107, "%N%s") // INFO
 MSG(VYR_M_NCDF_HELD_FOR_WRITING,             -108, "%NThe file \"%s\" is open for writing already, as cdfid %d.") // IO_ERROR
+MSG(VYR_M_NCDF_GROUPINQ_DEFAULT,             -109, "%NInquiry of group \"%s\" failed. (NC_ERROR=%d)") // IO_ERROR
+MSG(VYR_M_NCDF_GROUPDEF_NAMEINUSE,           -110, "%NUnable to define group \"%s\" in \"%s\", the name is in use. (NC_ERROR=%d)") // IO_ERROR
+MSG(VYR_M_NCDF_GROUPDEF_NOTNC4,              -111, "%NUnable to define group \"%s\", groups need a netCDF-4 file that is not of the classic model. (NC_ERROR=%d)") // IO_ERROR
+MSG(VYR_M_NCDF_GROUPDEF_DEFAULT,             -112, "%NUnable to define group \"%s\" in \"%s\". (NC_ERROR=%d)") // IO_ERROR
+MSG(VYR_M_NCDF_GROUPPARENT_ROOT,             -113, "%NGroup \"%s\" is the root group, which has no parent. (NC_ERROR=%d)") // IO_ERROR
+MSG(VYR_M_NCDF_NCIDINQ_NOTFOUND,             -114, "%NNo group \"%s\" found from group \"%s\". (NC_ERROR=%d)") // IO_ERROR
+MSG(VYR_M_NCDF_GROUPRENAME_ROOT,             -115, "%NUnable to rename group \"%s\", the root group cannot be renamed. (NC_ERROR=%d)") // IO_ERROR
+MSG(VYR_M_NCDF_GROUPRENAME_NAMEINUSE,        -116, "%NUnable to rename group \"%s\", name \"%s\" in use. (NC_ERROR=%d)") // IO_ERROR
+MSG(VYR_M_NCDF_GROUPRENAME_DEFAULT,          -117, "%NUnable to rename group \"%s\" to \"%s\". (NC_ERROR=%d)") // IO_ERROR
+MSG(VYR_M_NCDF_STORAGE_NOTNC4,               -118, "%NUnable to set the storage of variable \"%s\", only netCDF-4 files have chunks and filters. (NC_ERROR=%d)") // IO_ERROR
+MSG(VYR_M_NCDF_STORAGE_BADKEY,               -119, "%NUnable to set the storage of variable \"%s\", %s.") // ERROR
+MSG(VYR_M_NCDF_STORAGE_NOFILTER,             -120, "%NUnable to set the storage of variable \"%s\", this netCDF library cannot apply the %s filter. (NC_ERROR=%d)") // IO_ERROR
+MSG(VYR_M_NCDF_STORAGE_FAILED,               -121, "%NUnable to set the storage of variable \"%s\", %s failed. (NC_ERROR=%d)") // IO_ERROR
+MSG(VYR_M_NCDF_STORAGE_NOTAPPLIED,           -122, "%NUnable to set the storage of variable \"%s\", the library did not apply %s.") // IO_ERROR
+MSG(VYR_M_NCDF_STORAGEINQ_FAILED,            -123, "%NStorage inquiry of variable \"%s\" failed. (NC_ERROR=%d)") // IO_ERROR
 // clang-format on

@@ -140,3 +140,18 @@ void ncdf_note_system_error(int code);
 // code of the failure (the default row when none does), with action.
 // Returns only for VYR_MSG_INFO.
 void ncdf_report_cause(const ncdf_cause *table, int code, int action, const ncdf_cause_args &args);
+
+// Ends the call with the message of the row of table for code, a failure
+// of the library's newer interface, which returns its code.
+[[noreturn]] void ncdf_fail(const ncdf_cause *table, int code, const ncdf_cause_args &args);
+
+// ---- Groups (groups.cpp) -------------------------------------------------------
+
+// A group's path or a variable's name as a message quotes it.
+struct ncdf_label {
+    char text[1024];
+};
+
+// The group's path from the root ("/obs/raw"); its name alone when the path
+// is too long to quote, "" when the library knows no such group.
+void ncdf_group_path(int grpid, ncdf_label *path);

@@ -37,20 +37,20 @@ using Calls = std::vector<std::string>;
 
 TEST_F(ModuleLoad, BlockDefinitionFailsSoNothingIsRegistered) {
     EXPECT_EQ(load_failing_block(), 0);
-    EXPECT_EQ(calls, Calls{"define VYR_MBLK_NCDF 109"});
+    EXPECT_EQ(calls, Calls{"define VYR_MBLK_NCDF 124"});
     EXPECT_TRUE(vyr::rt::routine_list().empty());
 }
 
 TEST_F(ModuleLoad, FirstRegistrationFailsSoTheSecondIsNotTried) {
     EXPECT_EQ(load_failing_registration(1), 0);
-    EXPECT_EQ(calls, (Calls{"define VYR_MBLK_NCDF 109", "add 11 1"}));
+    EXPECT_EQ(calls, (Calls{"define VYR_MBLK_NCDF 124", "add 20 1"}));
     EXPECT_TRUE(vyr::rt::routine_list().empty());
 }
 
 TEST_F(ModuleLoad, SecondRegistrationFails) {
     EXPECT_EQ(load_failing_registration(2), 0);
-    EXPECT_EQ(calls, (Calls{"define VYR_MBLK_NCDF 109", "add 11 1", "add 12 0"}));
-    EXPECT_EQ(vyr::rt::routine_list().size(), 11u); // the functions stay as registered
+    EXPECT_EQ(calls, (Calls{"define VYR_MBLK_NCDF 124", "add 20 1", "add 14 0"}));
+    EXPECT_EQ(vyr::rt::routine_list().size(), 20u); // the functions stay as registered
 }
 
 struct Entry {
@@ -62,24 +62,29 @@ struct Entry {
 
 // clang-format off
 const Entry registration[] = {
-    {"NCDF_ATTCOPY",   true,  3, 5, true},  {"NCDF_ATTDEL",    false, 2, 3, true},
-    {"NCDF_ATTGET",    false, 3, 4, true},  {"NCDF_ATTINQ",    true,  2, 3, true},
-    {"NCDF_ATTNAME",   true,  2, 3, true},  {"NCDF_ATTPUT",    false, 3, 4, true},
-    {"NCDF_ATTRENAME", false, 3, 4, true},  {"NCDF_CLOSE",     false, 1, 1, false},
-    {"NCDF_CONTROL",   false, 1, 1, true},  {"NCDF_CREATE",    true,  1, 1, true},
-    {"NCDF_DIMDEF",    true,  2, 3, true},  {"NCDF_DIMID",     true,  2, 2, false},
-    {"NCDF_DIMINQ",    false, 4, 4, false}, {"NCDF_DIMRENAME", false, 3, 3, false},
-    {"NCDF_INQUIRE",   true,  1, 1, false}, {"NCDF_OPEN",      true,  1, 1, true},
-    {"NCDF_VARDEF",    true,  2, 3, true},  {"NCDF_VARGET",    false, 3, 3, true},
-    {"NCDF_VARGET1",   false, 3, 3, true},  {"NCDF_VARID",     true,  2, 2, false},
-    {"NCDF_VARINQ",    true,  2, 2, false}, {"NCDF_VARPUT",    false, 3, 3, true},
-    {"NCDF_VARRENAME", false, 3, 3, false},
+    {"NCDF_ATTCOPY",      true,  3, 5, true },  {"NCDF_ATTDEL",       false, 2, 3, true },
+    {"NCDF_ATTGET",       false, 3, 4, true },  {"NCDF_ATTINQ",       true,  2, 3, true },
+    {"NCDF_ATTNAME",      true,  2, 3, true },  {"NCDF_ATTPUT",       false, 3, 4, true },
+    {"NCDF_ATTRENAME",    false, 3, 4, true },  {"NCDF_CLOSE",        false, 1, 1, false},
+    {"NCDF_CONTROL",      false, 1, 1, true },  {"NCDF_CREATE",       true,  1, 1, true },
+    {"NCDF_DIMDEF",       true,  2, 3, true },  {"NCDF_DIMID",        true,  2, 2, false},
+    {"NCDF_DIMIDSINQ",    true,  1, 1, true },  {"NCDF_DIMINQ",       false, 4, 4, false},
+    {"NCDF_DIMRENAME",    false, 3, 3, false},  {"NCDF_GROUPDEF",     true,  2, 2, false},
+    {"NCDF_GROUPNAME",    true,  1, 1, true },  {"NCDF_GROUPPARENT",  true,  1, 1, false},
+    {"NCDF_GROUPRENAME",  false, 2, 2, false},  {"NCDF_GROUPSINQ",    true,  1, 1, false},
+    {"NCDF_INQUIRE",      true,  1, 1, false},  {"NCDF_NCIDINQ",      true,  2, 2, false},
+    {"NCDF_OPEN",         true,  1, 1, true },  {"NCDF_UNLIMDIMSINQ", true,  1, 1, false},
+    {"NCDF_VARDEF",       true,  2, 3, true },  {"NCDF_VARGET",       false, 3, 3, true },
+    {"NCDF_VARGET1",      false, 3, 3, true },  {"NCDF_VARID",        true,  2, 2, false},
+    {"NCDF_VARIDSINQ",    true,  1, 1, false},  {"NCDF_VARINQ",       true,  2, 2, false},
+    {"NCDF_VARPUT",       false, 3, 3, true },  {"NCDF_VARRENAME",    false, 3, 3, false},
+    {"NCDF_VARSTORAGE",   false, 2, 2, true },  {"NCDF_VARSTORAGEINQ", true,  2, 2, false},
 };
 // clang-format on
 
 TEST_F(ModuleLoad, AcceptingHostGetsEveryRoutine) {
     EXPECT_EQ(load({}), 1);
-    EXPECT_EQ(calls, (Calls{"define VYR_MBLK_NCDF 109", "add 11 1", "add 12 0"}));
+    EXPECT_EQ(calls, (Calls{"define VYR_MBLK_NCDF 124", "add 20 1", "add 14 0"}));
     auto all = vyr::rt::routine_list();
     ASSERT_EQ(all.size(), std::size(registration));
     int functions = 0, without_keywords = 0;
@@ -96,8 +101,8 @@ TEST_F(ModuleLoad, AcceptingHostGetsEveryRoutine) {
         functions += r.is_function;
         without_keywords += !r.keywords;
     }
-    EXPECT_EQ(functions, 11);
-    EXPECT_EQ(without_keywords, 8);
+    EXPECT_EQ(functions, 20);
+    EXPECT_EQ(without_keywords, 16);
 }
 
 TEST_F(ModuleLoad, RegisteredRoutinesRunInAFrame) {

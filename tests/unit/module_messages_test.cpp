@@ -126,6 +126,21 @@ const NamedCode known_messages[] = {
     {-106, "VYR_M_NCDF_DIM_MISMATCH"},
     {-107, "VYR_M_NCDF_SYSERR"},
     {-108, "VYR_M_NCDF_HELD_FOR_WRITING"},
+    {-109, "VYR_M_NCDF_GROUPINQ_DEFAULT"},
+    {-110, "VYR_M_NCDF_GROUPDEF_NAMEINUSE"},
+    {-111, "VYR_M_NCDF_GROUPDEF_NOTNC4"},
+    {-112, "VYR_M_NCDF_GROUPDEF_DEFAULT"},
+    {-113, "VYR_M_NCDF_GROUPPARENT_ROOT"},
+    {-114, "VYR_M_NCDF_NCIDINQ_NOTFOUND"},
+    {-115, "VYR_M_NCDF_GROUPRENAME_ROOT"},
+    {-116, "VYR_M_NCDF_GROUPRENAME_NAMEINUSE"},
+    {-117, "VYR_M_NCDF_GROUPRENAME_DEFAULT"},
+    {-118, "VYR_M_NCDF_STORAGE_NOTNC4"},
+    {-119, "VYR_M_NCDF_STORAGE_BADKEY"},
+    {-120, "VYR_M_NCDF_STORAGE_NOFILTER"},
+    {-121, "VYR_M_NCDF_STORAGE_FAILED"},
+    {-122, "VYR_M_NCDF_STORAGE_NOTAPPLIED"},
+    {-123, "VYR_M_NCDF_STORAGEINQ_FAILED"},
 };
 // clang-format on
 
@@ -177,7 +192,7 @@ TEST_F(ModuleMessages, BlockAsDefined) {
         EXPECT_EQ(f.rfind("%N", 0) == 0, i < 95 || i > 105) << i;
     }
     EXPECT_EQ(with_newline, 1);
-    EXPECT_EQ(with_routine, 98);
+    EXPECT_EQ(with_routine, 113);
     for (size_t code : {2, 27, 38}) EXPECT_EQ(formats[code], "%N%d is not a valid cdfid.") << code;
     EXPECT_EQ(formats[36], "%NOperation Failed.");
     EXPECT_EQ(formats[105], "Only one control may be selected per call.");
@@ -216,6 +231,7 @@ void issue(VYR_MSG_BLOCK b, int code, const std::string &sig) {
     else if (sig == "ddd") VYR_MessageFromBlock(b, code, VYR_MSG_ERROR, 7, 7, 7);
     else if (sig == "sd") VYR_MessageFromBlock(b, code, VYR_MSG_ERROR, s, 7);
     else if (sig == "ss") VYR_MessageFromBlock(b, code, VYR_MSG_ERROR, s, s);
+    else if (sig == "ssd") VYR_MessageFromBlock(b, code, VYR_MSG_ERROR, s, s, 7);
     else ADD_FAILURE() << "no test call for a format taking " << sig;
 }
 

@@ -42,7 +42,7 @@ int external_type_of(int host_type) {
 // host's byte conversion (a string gives its characters, no null), the
 // others through the ordinary conversion to the matching host type. The
 // result is value itself when nothing needed converting.
-VYR_VPTR convert_for(int type, VYR_VPTR value) {
+VYR_VPTR value_for_attribute(VYR_VPTR value, int type) {
     if (type == NC_BYTE || type == NC_CHAR) return VYR_CvtByte(1, &value);
     return VYR_VarTypeConvert(value, vyr_types[type]);
 }
@@ -57,7 +57,7 @@ void VYR_ncdf_attput(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
     int type = get_type(0);
     VYR_VPTR value = given;
     if (type != 0)
-        value = convert_for(type, given);
+        value = value_for_attribute(given, type);
     else
         type = external_type_of(given->type);
 

@@ -84,7 +84,7 @@ void forget(int cdfid) {
 
 // A failed action (result -1, the library's code code) ends the call while
 // verbose; while quiet it is ignored.
-void check(int result, int code, const ncdf_cause *causes, int cdfid) {
+void report_failure(int result, int code, const ncdf_cause *causes, int cdfid) {
     if (result != -1 || !ncdf_verbose()) return;
     ncdf_cause_args args;
     args.cdfid = cdfid;
@@ -104,7 +104,7 @@ void set_fill(int cdfid, int mode) {
         status = ncsetfill(cdfid, mode);
         code = ncerr;
     }
-    check(status, code, fill_causes, cdfid);
+    report_failure(status, code, fill_causes, cdfid);
     if (kw_oldfill && status != -1) {
         VYR_ALLTYPES was{};
         was.l = status == NC_FILL ? 1 : 0;
@@ -112,7 +112,8 @@ void set_fill(int cdfid, int mode) {
     }
 }
 
-void perform(int cdfid) {
+// Carries out the one control given.
+void apply_control(int cdfid) {
     for (const dataset_action &a : dataset_actions) {
         if (!*a.set) continue;
         ncerr = 0;
@@ -122,7 +123,7 @@ void perform(int cdfid) {
         int result = a.call(cdfid);
         // ABORT ends the dataset whether or not it succeeds.
         if (a.call == ncabort) forget(cdfid);
-        check(result, ncerr, a.causes, cdfid);
+        report_failure(result, ncerr, a.causes, cdfid);
         return;
     }
     if (has_fill) {
@@ -157,6 +158,6 @@ void VYR_ncdf_control(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
     if (controls > 1)
         VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_ONLY_ONE_CONTROL, VYR_MSG_ERROR);
 
-    perform(cdfid);
+    apply_control(cdfid);
     if (kwfree) VYR_KWFree();
 }

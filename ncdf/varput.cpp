@@ -15,7 +15,7 @@ namespace {
 // The value converted for a variable of type; v itself when it already has
 // the host type. Byte and character data take the host's byte conversion,
 // which gives a string as its characters.
-VYR_VPTR convert_for(VYR_VPTR v, int type, int varid) {
+VYR_VPTR value_for_variable(VYR_VPTR v, int type, int varid) {
     switch (type) {
     case NC_BYTE:
     case NC_CHAR: return VYR_CvtByte(1, &v);
@@ -63,7 +63,7 @@ void VYR_ncdf_varput(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
     const int cdfid = c.cdfid, varid = c.varid;
     const ncdf_var &var = c.var;
     const int r = var.rank;
-    VYR_VPTR value = convert_for(c.args[2], var.type, varid);
+    VYR_VPTR value = value_for_variable(c.args[2], var.type, varid);
 
     reset_vectors();
     take_keyword(KEY_OFFSET, keystart_v, start_v, r);

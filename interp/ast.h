@@ -3,7 +3,7 @@
 //
 // Every node records where it starts. Names are resolved by the parser:
 // a variable node points straight at its VYR_VARIABLE slot (see
-// resolver.h), so the evaluator never looks a name up while running.
+// globals.h), so the evaluator never looks a name up while running.
 // Literals are made into constant host values once, at parse time.
 #pragma once
 

@@ -18,7 +18,7 @@
 
 #include "numeric.h"
 #include "print.h"
-#include "resolver.h"
+#include "globals.h"
 #include "value.h"
 
 namespace vyr::interp {
@@ -464,7 +464,7 @@ void b_where(Session &, const CallArgs &a, VYR_VARIABLE *r) {
     VYR_MEMINT found = 0;
     converting([&] { found = where(*r, mask); });
     if (count) {
-        release(*count);
+        empty_value(*count);
         set_count(*count, found);
     }
 }

@@ -15,7 +15,7 @@
 #include "interrupt.h"
 #include "ops.h"
 #include "print.h"
-#include "resolver.h"
+#include "globals.h"
 
 namespace vyr::interp {
 
@@ -52,7 +52,7 @@ class ArgValues {
 public:
     explicit ArgValues(size_t n) : buf_(n) {}
     ~ArgValues() {
-        for (size_t i = 0; i < used_; i++) release(buf_[i]);
+        for (size_t i = 0; i < used_; i++) empty_value(buf_[i]);
     }
     VYR_VARIABLE &next() {
         VYR_VARIABLE &v = buf_[used_++];
@@ -116,7 +116,7 @@ void error_struct(VYR_VARIABLE &dst, const rt::Error &e) {
     struct Values {
         VYR_VARIABLE v[3]{};
         ~Values() {
-            for (VYR_VARIABLE &x : v) release(x);
+            for (VYR_VARIABLE &x : v) empty_value(x);
         }
     } vals;
     rt::set_string(vals.v[0], e.name);
@@ -531,7 +531,7 @@ public:
         }
     }
     ~Locals() {
-        for (size_t i = 0; i < n_; i++) release(own_[i]);
+        for (size_t i = 0; i < n_; i++) empty_value(own_[i]);
     }
     Locals(const Locals &) = delete;
     Locals &operator=(const Locals &) = delete;

@@ -1,5 +1,5 @@
-// The variable slots and the routines of a program (see resolver.h).
-#include "resolver.h"
+// The variable slots and the routines of a program (see globals.h).
+#include "globals.h"
 
 #include "ast.h"
 #include "runtime.h"
@@ -7,19 +7,19 @@
 namespace vyr::interp {
 
 Globals::~Globals() {
-    for (Entry &e : entries_) rt::clear_value(e.var);
+    for (Slot &s : slots_) rt::clear_value(s.var);
 }
 
 VYR_VARIABLE *Globals::slot(std::string_view upper_name) {
     if (VYR_VARIABLE *v = find(upper_name)) return v;
-    Entry &e = entries_.emplace_back();
-    e.name.assign(upper_name);
-    e.var = VYR_VARIABLE{};
-    e.var.type = VYR_TYP_UNDEF;
-    e.var.flags = 0;
-    e.var.name = e.name.c_str();
-    index_.emplace(std::string_view(e.name), &e.var);
-    return &e.var;
+    Slot &s = slots_.emplace_back();
+    s.name.assign(upper_name);
+    s.var = VYR_VARIABLE{};
+    s.var.type = VYR_TYP_UNDEF;
+    s.var.flags = 0;
+    s.var.name = s.name.c_str();
+    index_.emplace(std::string_view(s.name), &s.var);
+    return &s.var;
 }
 
 VYR_VARIABLE *Globals::find(std::string_view upper_name) const {

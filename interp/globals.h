@@ -38,16 +38,16 @@ public:
     VYR_VARIABLE *find(std::string_view upper_name) const;
     // Calls f on every variable, in the order they were first named.
     template <class F> void each(F f) const {
-        for (const Entry &e : entries_) f(e.var);
+        for (const Slot &s : slots_) f(s.var);
     }
 
 private:
-    struct Entry {
+    struct Slot {
         std::string name;
         VYR_VARIABLE var;
     };
-    std::deque<Entry> entries_;
-    std::unordered_map<std::string_view, VYR_VARIABLE *> index_; // keys view entries_' names
+    std::deque<Slot> slots_;
+    std::unordered_map<std::string_view, VYR_VARIABLE *> index_; // keys view slots_' names
 };
 
 // The PRO and FUNCTION definitions of a session. A definition keeps its

@@ -10,7 +10,7 @@
 
 #include "ast.h"
 #include "builtins.h"
-#include "resolver.h"
+#include "globals.h"
 
 namespace vyr::interp {
 

@@ -115,14 +115,14 @@ int Interpreter::run_program(std::string_view source, std::string_view name) {
     return status;
 }
 
-Interpreter::Entry Interpreter::run_entry(std::string_view source, bool final, int *status) {
+Interpreter::Outcome Interpreter::run_entry(std::string_view source, bool final, int *status) {
     return run(source, prompt_name, final, status);
 }
 
 // Both ways in: parse, run, and turn whatever ended it into an entry and an
 // exit status (0, 1 after a reported error, 130 after an interrupt, N for
 // EXIT, N).
-Interpreter::Entry Interpreter::run(std::string_view source, std::string_view name, bool final,
+Interpreter::Outcome Interpreter::run(std::string_view source, std::string_view name, bool final,
                                     int *status) {
     state_->interrupted = false;
     *status = 0;
@@ -133,7 +133,7 @@ Interpreter::Entry Interpreter::run(std::string_view source, std::string_view na
             p = parse(source, state_->globals, ParseOptions{name, prompt});
             check_routine_names(p);
         } catch (const ParseError &e) {
-            if (e.at_eof && !final) return Entry::NeedMore;
+            if (e.at_eof && !final) return Outcome::NeedMore;
             rt::raise(rt::HostError::SYNTAX, syntax_text(e, source, name));
         }
         for (auto &d : p.routines) state_->routines.define(std::move(d));
@@ -143,20 +143,20 @@ Interpreter::Entry Interpreter::run(std::string_view source, std::string_view na
             state_->interrupted = true;
             report_interrupt(e);
             *status = 130;
-            return Entry::Interrupted;
+            return Outcome::Interrupted;
         }
         report_error(e.text);
         *status = 1;
     } catch (const ExitRequest &x) {
         *status = x.status;
         std::fflush(stdout);
-        return Entry::Exit;
+        return Outcome::Exit;
     } catch (const std::bad_alloc &) {
         report_error("Out of memory.");
         *status = 1;
     }
     std::fflush(stdout);
-    return Entry::Done;
+    return Outcome::Done;
 }
 
 } // namespace vyr::interp

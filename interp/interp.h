@@ -29,19 +29,20 @@ public:
     // (reported too; interrupted() tells it from EXIT, 130), N for EXIT, N.
     int run_program(std::string_view source, std::string_view name);
 
-    // One entry of the interactive prompt, in the session's variables.
-    enum class Entry { Done, NeedMore, Exit, Interrupted };
+    // One entry of the interactive prompt, in the session's variables, and
+    // what running it came to.
+    enum class Outcome { Done, NeedMore, Exit, Interrupted };
     // NeedMore when source ends inside an open block, bracket or after a
     // trailing comma, unless it is final (no more lines will come); errors
     // are reported and give Done, an interrupt Interrupted. For Exit,
     // *status receives EXIT's status.
-    Entry run_entry(std::string_view source, bool final, int *status);
+    Outcome run_entry(std::string_view source, bool final, int *status);
 
     // Whether the last run_program or run_entry was ended by an interrupt.
     bool interrupted() const;
 
 private:
-    Entry run(std::string_view source, std::string_view name, bool final, int *status);
+    Outcome run(std::string_view source, std::string_view name, bool final, int *status);
 
     struct State;
     std::unique_ptr<State> state_;

@@ -2,7 +2,7 @@
 // whole program before any of it runs.
 //
 // Recursive descent over the lexer's tokens, one function per precedence
-// level. Names resolve to variable slots as they are met (resolver.h); the
+// level. Names resolve to variable slots as they are met (globals.h); the
 // one-line and block forms of IF, FOR and WHILE are told apart by whether
 // THEN or DO ends its line. The routines a program defines (PRO, FUNCTION)
 // come out beside its main body; their names resolve to locals.
@@ -15,7 +15,7 @@
 
 #include "ast.h"
 #include "lexer.h"
-#include "resolver.h"
+#include "globals.h"
 
 namespace vyr::interp {
 

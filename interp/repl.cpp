@@ -89,12 +89,12 @@ int run_prompt(Interpreter &in) {
         }
         entry += line;
         entry += '\n';
-        Interpreter::Entry r = in.run_entry(entry, false, &status);
-        if (r == Interpreter::Entry::NeedMore) continue;
+        Interpreter::Outcome r = in.run_entry(entry, false, &status);
+        if (r == Interpreter::Outcome::NeedMore) continue;
         src.remember(std::move(entry));
         entry.clear();
-        if (r == Interpreter::Entry::Exit) return status;
-        if (r == Interpreter::Entry::Interrupted && (!src.tty() || terminate_pending))
+        if (r == Interpreter::Outcome::Exit) return status;
+        if (r == Interpreter::Outcome::Interrupted && (!src.tty() || terminate_pending))
             return end_interrupted();
         // A Ctrl-C that came while nothing looked (a long built-in ran to its
         // end) goes with its entry rather than stopping the next one.
@@ -103,7 +103,7 @@ int run_prompt(Interpreter &in) {
     // A Ctrl-C that came while a pipe was silent, or a SIGTERM anywhere.
     if ((!src.tty() && interrupt_pending) || terminate_pending) return end_interrupted();
     // The input ended inside an entry: report what it lacks.
-    if (!entry.empty() && in.run_entry(entry, true, &status) == Interpreter::Entry::Exit) return status;
+    if (!entry.empty() && in.run_entry(entry, true, &status) == Interpreter::Outcome::Exit) return status;
     if (src.tty()) std::fputc('\n', stdout);
     return 0;
 }

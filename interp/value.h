@@ -33,7 +33,7 @@ inline bool owns_memory(const VYR_VARIABLE &v) {
 }
 
 // Empties v (keeping its name and CONST/TEMP flags).
-inline void release(VYR_VARIABLE &v) {
+inline void empty_value(VYR_VARIABLE &v) {
     if (owns_memory(v)) rt::clear_value(v);
     else v.type = VYR_TYP_UNDEF;
 }
@@ -67,7 +67,7 @@ struct Scratch {
     Scratch() { v.flags = VYR_V_CONST; }
     Scratch(const Scratch &) = delete;
     Scratch &operator=(const Scratch &) = delete;
-    ~Scratch() { release(v); }
+    ~Scratch() { empty_value(v); }
 };
 
 // The order in which numeric types combine: BYTE < SHORT < LONG < INT64 <

@@ -69,12 +69,12 @@ TEST(Interrupt, AnEntryEndsAndTheVariablesStay) {
     Interpreter in;
     int status = 0;
     Output o = captured([&] {
-        EXPECT_EQ(in.run_entry("x = 41\n", false, &status), Interpreter::Entry::Done);
+        EXPECT_EQ(in.run_entry("x = 41\n", false, &status), Interpreter::Outcome::Done);
         interrupt_pending = 1;
         // The pass under way ends first: x grows once.
-        EXPECT_EQ(in.run_entry("WHILE 1 DO x = x + 1\n", false, &status), Interpreter::Entry::Interrupted);
+        EXPECT_EQ(in.run_entry("WHILE 1 DO x = x + 1\n", false, &status), Interpreter::Outcome::Interrupted);
         EXPECT_TRUE(in.interrupted());
-        EXPECT_EQ(in.run_entry("PRINT, x\n", false, &status), Interpreter::Entry::Done);
+        EXPECT_EQ(in.run_entry("PRINT, x\n", false, &status), Interpreter::Outcome::Done);
         EXPECT_FALSE(in.interrupted());
     });
     EXPECT_EQ(o.out, "42\n");

@@ -248,18 +248,18 @@ TEST(InterpParser, NegativeLiteralsFoldKeepingTheirType) {
 TEST(InterpPrompt, EntriesThatGoOn) {
     struct Case {
         const char *entry;
-        Interpreter::Entry want;
+        Interpreter::Outcome want;
     };
     const Case cases[] = {
-        {"IF 1 THEN\n", Interpreter::Entry::NeedMore},
-        {"IF 1 THEN\n  x = 1\n", Interpreter::Entry::NeedMore},
-        {"IF 1 THEN\n  x = 1\nEND\n", Interpreter::Entry::Done},
-        {"x = (1 +\n", Interpreter::Entry::NeedMore},
-        {"PRINT, 1,\n", Interpreter::Entry::NeedMore}, // a trailing comma goes on
-        {"y = 1,\n", Interpreter::Entry::Done},        // an error, reported
-        {"TRY\n", Interpreter::Entry::NeedMore},
-        {"x = 1 +* 2\n", Interpreter::Entry::Done},
-        {"EXIT, 4\n", Interpreter::Entry::Exit},
+        {"IF 1 THEN\n", Interpreter::Outcome::NeedMore},
+        {"IF 1 THEN\n  x = 1\n", Interpreter::Outcome::NeedMore},
+        {"IF 1 THEN\n  x = 1\nEND\n", Interpreter::Outcome::Done},
+        {"x = (1 +\n", Interpreter::Outcome::NeedMore},
+        {"PRINT, 1,\n", Interpreter::Outcome::NeedMore}, // a trailing comma goes on
+        {"y = 1,\n", Interpreter::Outcome::Done},        // an error, reported
+        {"TRY\n", Interpreter::Outcome::NeedMore},
+        {"x = 1 +* 2\n", Interpreter::Outcome::Done},
+        {"EXIT, 4\n", Interpreter::Outcome::Exit},
     };
     testing::internal::CaptureStderr();
     {
@@ -268,13 +268,13 @@ TEST(InterpPrompt, EntriesThatGoOn) {
             SCOPED_TRACE(c.entry);
             int status = -1;
             EXPECT_EQ(in.run_entry(c.entry, false, &status), c.want);
-            if (c.want == Interpreter::Entry::Exit) {
+            if (c.want == Interpreter::Outcome::Exit) {
                 EXPECT_EQ(status, 4);
             }
         }
         int status = -1;
         // The last entry: no more lines will come, so it is an error.
-        EXPECT_EQ(in.run_entry("IF 1 THEN\n", true, &status), Interpreter::Entry::Done);
+        EXPECT_EQ(in.run_entry("IF 1 THEN\n", true, &status), Interpreter::Outcome::Done);
     }
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("% <prompt>:1:10: syntax error: expected END to close the IF opened at line 1"),

@@ -71,10 +71,13 @@ void VYR_ncdf_attput(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
                              VYR_VarName(given));
 
     int size = nctypelen(static_cast<nc_type>(type));
-    int count = (haslen && att_len > 0) ? att_len : bytes / size;
-    // In 64 bits: a large LENGTH times the element size must not wrap.
-    if (static_cast<int64_t>(count) * size > bytes)
-        VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_TOOMUCH, VYR_MSG_ERROR, count);
+    // LENGTH in 64 bits: 2^32 + 5 must be refused, not wrapped round to 5.
+    int64_t length = haslen ? VYR_NCDFInt64Scalar(att_len_v) : 0;
+    int64_t wanted = length > 0 ? length : bytes / size;
+    int64_t wanted_bytes = 0;
+    if (__builtin_mul_overflow(wanted, size, &wanted_bytes) || wanted_bytes > bytes)
+        VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_TOOMUCH, VYR_MSG_ERROR, message_int(wanted));
+    int count = static_cast<int>(wanted); // at most bytes, an int
 
     // Every argument has been checked; a variable name that was not found
     // writes nothing (the lookup has told the user while verbose).

@@ -64,7 +64,9 @@ VYR_VPTR VYR_ncdf_dimdef(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
     ncerr = 0;
     int cdfid = get_cdfid(args[0]);
     const char *name = VYR_NCDFStringArg(args[1]);
-    long size = kw_unlimited ? NC_UNLIMITED : VYR_LongScalar(args[2]);
+    // In 64 bits: 5000000000 is a length a 64-bit-data file can have, and a
+    // classic file refuses it (NC_EDIMSIZE); neither may see it wrapped.
+    long size = kw_unlimited ? NC_UNLIMITED : VYR_NCDFInt64Scalar(args[2]);
 
     ncerr = 0;
     int r = ncdimdef(cdfid, name, size);
@@ -73,7 +75,7 @@ VYR_VPTR VYR_ncdf_dimdef(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
         ncdf_cause_args cause;
         cause.cdfid = cdfid;
         cause.name = name;
-        cause.number = static_cast<int>(size);
+        cause.number = message_int(size);
         ncdf_report_cause(dimdef_causes, ncerr, VYR_MSG_INFO, cause);
         report = 0;
     }

@@ -131,8 +131,8 @@ void take_keyword(ncdf_keyword which, VYR_VPTR value, long *vec, int rank) {
         // A scalar is the one-element vector revdims would make of it, taken
         // without making it: OFFSET=i in a loop of NCDF_VARGET1 calls then
         // allocates nothing. The conversion is the one revdims applies.
-        VYR_VPTR c = VYR_VarTypeConvert(value, VYR_TYP_LONG);
-        vec[0] = c->value.l;
+        VYR_VPTR c = VYR_VarTypeConvert(value, VYR_TYP_INT64);
+        vec[0] = c->value.l64;
         if (c != value) VYR_Deltmp(c);
         n = 1;
     } else {
@@ -155,8 +155,19 @@ long dimension_length(int cdfid, int dimid) {
 
 long elements_in_reach(long len, long start, long stride) {
     // Rounded up: from 0 by 3 in a length of 10 reaches 0, 3, 6 and 9. A
-    // truncating division would silently drop the last element.
-    return (len - start + stride - 1) / stride;
+    // truncating division would silently drop the last element. Counted
+    // from the last index, len - 1 - start, so that nothing overflows: a
+    // 64-bit-data file may declare a length near 2^63, and len + stride - 1
+    // would pass it.
+    if (start >= len) return 0;
+    return (len - 1 - start) / stride + 1;
+}
+
+long last_index(long start, long count, long stride) {
+    long span = 0, last = 0;
+    if (__builtin_mul_overflow(count - 1, stride, &span) || __builtin_add_overflow(start, span, &last))
+        return LONG_MAX;
+    return last;
 }
 
 void refuse_zero_stride(int rank) {
@@ -188,7 +199,7 @@ void reduce_read_counts(int cdfid, int varid, const ncdf_var &var, VYR_VPTR coun
 
     ncerr = 0;
     for (int i = 0; i < r; i++) {
-        long last = start_v[i] + (count_v[i] - 1) * stride_v[i];
+        long last = last_index(start_v[i], count_v[i], stride_v[i]);
         long len = dimension_length(cdfid, var.dimids[i]);
         if (last < len) continue;
         long reach = elements_in_reach(len, start_v[i], stride_v[i]);
@@ -198,12 +209,18 @@ void reduce_read_counts(int cdfid, int varid, const ncdf_var &var, VYR_VPTR coun
                              message_int(reach));
     }
 
-    // A LONG array of the caller's is left holding the counts used, in host
-    // order; COUNT of another form is converted to a copy, which would be
+    // A LONG or INT64 array of the caller's is left holding the counts used,
+    // in host order (a reduced count is below the one the caller gave, so it
+    // fits); COUNT of another form is converted to a copy, which would be
     // written to in vain. A constant of the program is never written to.
-    if (!(count->flags & VYR_V_ARR) || count->type != VYR_TYP_LONG || (count->flags & VYR_V_CONST)) return;
-    auto *elts = reinterpret_cast<int32_t *>(count->value.arr->data);
-    for (int j = 0; j < r; j++) elts[j] = static_cast<int32_t>(count_v[r - 1 - j]);
+    if (!(count->flags & VYR_V_ARR) || (count->flags & VYR_V_CONST)) return;
+    if (count->type == VYR_TYP_LONG) {
+        auto *elts = reinterpret_cast<int32_t *>(count->value.arr->data);
+        for (int j = 0; j < r; j++) elts[j] = static_cast<int32_t>(count_v[r - 1 - j]);
+    } else if (count->type == VYR_TYP_INT64) {
+        auto *elts = reinterpret_cast<int64_t *>(count->value.arr->data);
+        for (int j = 0; j < r; j++) elts[j] = count_v[r - 1 - j];
+    }
 }
 
 namespace {
@@ -229,11 +246,11 @@ void check_strided_write(int cdfid, const ncdf_var &var) {
         // 0, 3, 6, 9 in a length of 10. An unlimited dimension may grow by one
         // record; a fixed dimension not at all, since the library would write
         // the elements before the first one out of reach and only then fail.
-        long last = start_v[i] + (count_v[i] - 1) * stride_v[i];
+        long last = last_index(start_v[i], count_v[i], stride_v[i]);
         bool grows = std::find(unlimited.begin(), unlimited.end(), var.dimids[i]) != unlimited.end();
         if (grows ? last > len : last >= len)
             VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_WRITE_TOOMUCH, VYR_MSG_ERROR,
-                                 message_int(grows ? last : last + 1), message_int(len));
+                                 message_int(grows || last == LONG_MAX ? last : last + 1), message_int(len));
     }
 }
 

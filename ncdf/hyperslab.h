@@ -86,6 +86,11 @@ long dimension_length(int cdfid, int dimid);
 // less when start lies at or beyond the end.
 long elements_in_reach(long len, long start, long stride);
 
+// The last index a selection from start of count elements by stride
+// reaches, start + (count - 1) * stride; LONG_MAX when that overflows (it
+// then lies past the end of any dimension).
+long last_index(long start, long count, long stride);
+
 // Ends the call when a stride entry among the first rank is 0 (counts are
 // worked out by dividing by it).
 void refuse_zero_stride(int rank);
@@ -112,6 +117,3 @@ void check_strided_write(int cdfid, const ncdf_var &var);
 
 // The product of the first rank counts, saturated at INT64_MAX.
 int64_t count_product(int rank);
-
-// A 64-bit number as the %d of a message: clamped to the int range.
-int message_int(int64_t n);

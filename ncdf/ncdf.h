@@ -49,7 +49,8 @@ const char *VYR_NCDFStringArg(VYR_VPTR v);
 // ---- Types, dimension order and value helpers (types.cpp) ------------------
 
 extern int is_byte, is_char, is_short, is_long, is_float, is_double;
-extern int no_null, is_global, haslen, att_len;
+extern int no_null, is_global, haslen;
+extern VYR_VPTR att_len_v; // LENGTH, taken whole by VYR_NCDFInt64Scalar
 extern const VYR_KW_PAR nc_type_keywords[];
 
 // The type keywords' netCDF type, or default_type when none is set; ends
@@ -62,15 +63,24 @@ extern const int vyr_types[7];         // host type by nc_type, 0 at 0
 inline const char *dataname(int type) { return datanames[(type >= 1 && type <= 6) ? type : 0]; }
 
 // Reverses the host-order vector in v into buffer (8 entries; a static one
-// when null) and returns it. *longform receives v as a LONG array (v itself
+// when null) and returns it. *longform receives v as an INT64 array (v itself
 // when it already is one, else a temporary the caller releases) and *n its
-// element count. More than 8 elements end the call.
+// element count. More than 8 elements end the call. Positions and sizes
+// past 2^31 come through whole, from any integer or float type.
 long *revdims(VYR_VPTR v, VYR_VPTR *longform, int *n, long *buffer);
 
 // ncdiminq, except that *size is the whole length: the version-2 call
 // narrows it through an int, so a dimension of 2^31 or more (a 64-bit-data
 // file) would come back wrapped round. Returns what ncdiminq returns.
 int ncdf_diminq(int cdfid, int dimid, char *name, long *size);
+
+// v as a 64-bit integer, from any integer or float type (or a string of a
+// number), so that a size or position past 2^31 reaches the library whole;
+// ends the call as VYR_LongScalar does for what is no simple scalar.
+int64_t VYR_NCDFInt64Scalar(VYR_VPTR v);
+
+// A 64-bit number as the %d of a message: clamped to the int range.
+int message_int(int64_t n);
 
 void *VYR_NCDFValueAddr(VYR_VPTR v);               // data address; null for the empty string
 void VYR_NCDFStrStore(const char *text, VYR_VPTR v); // v must be a named variable

@@ -10,7 +10,8 @@
 #include "ncdf.h"
 
 int is_byte, is_char, is_short, is_long, is_float, is_double;
-int no_null, is_global, haslen, att_len;
+int no_null, is_global, haslen;
+VYR_VPTR att_len_v;
 
 // Mask 1: the types and NONULL; 2: GLOBAL; 4: LENGTH. Each routine enables
 // its own groups.
@@ -22,7 +23,7 @@ const VYR_KW_PAR nc_type_keywords[] = {
     {"DOUBLE", VYR_TYP_LONG, 1, VYR_KW_F_FLAG, nullptr, &is_double},
     {"FLOAT",  VYR_TYP_LONG, 1, VYR_KW_F_FLAG, nullptr, &is_float},
     {"GLOBAL", VYR_TYP_LONG, 2, VYR_KW_F_FLAG, nullptr, &is_global},
-    {"LENGTH", VYR_TYP_LONG, 4, VYR_KW_F_LONG, &haslen, &att_len},
+    {"LENGTH", VYR_TYP_LONG, 4, VYR_KW_F_IN,   &haslen, &att_len_v},
     {"LONG",   VYR_TYP_LONG, 1, VYR_KW_F_FLAG, nullptr, &is_long},
     {"NONULL", VYR_TYP_LONG, 1, VYR_KW_F_FLAG, nullptr, &no_null},
     {"SHORT",  VYR_TYP_LONG, 1, VYR_KW_F_FLAG, nullptr, &is_short},
@@ -58,12 +59,12 @@ long *revdims(VYR_VPTR v, VYR_VPTR *longform, int *n, long *buffer) {
     static long own[VYR_MAX_ARRAY_DIM];
     if (!buffer) buffer = own;
 
-    VYR_VPTR c = VYR_VarTypeConvert(v, VYR_TYP_LONG);
+    VYR_VPTR c = VYR_VarTypeConvert(v, VYR_TYP_INT64);
     if (c->flags & VYR_V_ARR) {
         *longform = c;
     } else {
-        auto *d = reinterpret_cast<int32_t *>(VYR_MakeTempVector(VYR_TYP_LONG, 1, VYR_ARR_INI_ZERO, longform));
-        d[0] = c->value.l;
+        auto *d = reinterpret_cast<int64_t *>(VYR_MakeTempVector(VYR_TYP_INT64, 1, VYR_ARR_INI_ZERO, longform));
+        d[0] = c->value.l64;
         if (c != v) VYR_Deltmp(c);
     }
 
@@ -73,9 +74,17 @@ long *revdims(VYR_VPTR v, VYR_VPTR *longform, int *n, long *buffer) {
     *n = arr->n_elts > VYR_MAX_ARRAY_DIM ? VYR_MAX_ARRAY_DIM + 1 : static_cast<int>(arr->n_elts);
     if (arr->n_elts > VYR_MAX_ARRAY_DIM) VYR_Message_BADARRDNUM(VYR_MSG_ERROR);
 
-    const auto *elts = reinterpret_cast<const int32_t *>(arr->data);
+    const auto *elts = reinterpret_cast<const int64_t *>(arr->data);
     for (int i = 0; i < *n; i++) buffer[i] = elts[*n - 1 - i];
     return buffer;
+}
+
+int64_t VYR_NCDFInt64Scalar(VYR_VPTR v) {
+    VYR_VarEnsureSimple(v);
+    VYR_VPTR c = VYR_VarTypeConvert(v, VYR_TYP_INT64);
+    int64_t n = c->value.l64;
+    if (c != v) VYR_Deltmp(c);
+    return n;
 }
 
 int ncdf_diminq(int cdfid, int dimid, char *name, long *size) {

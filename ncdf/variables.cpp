@@ -10,6 +10,7 @@
 // definition, lookup or rename is told while verbose and never ends the
 // call; a failed inquiry always does.
 #include <algorithm>
+#include <climits>
 #include <cstddef>
 
 #include "dataset_table.h"
@@ -73,7 +74,10 @@ VYR_VPTR VYR_ncdf_vardef(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
     VYR_VPTR ids = nullptr;
     if (n == 3) {
         const long *reversed = revdims(args[2], &ids, &ndims, nullptr);
-        for (int i = 0; i < ndims; i++) dimids[i] = static_cast<int>(reversed[i]);
+        // An id beyond the int range names no dimension; -1 lets the library
+        // say so rather than wrapping it round to one that exists.
+        for (int i = 0; i < ndims; i++)
+            dimids[i] = reversed[i] < INT_MIN || reversed[i] > INT_MAX ? -1 : static_cast<int>(reversed[i]);
     }
     int type = get_type(NC_FLOAT);
 

@@ -34,8 +34,8 @@ VYR_VPTR value_for_variable(VYR_VPTR v, int type, int varid) {
 // `rank` elements (OFFSET and STRIDE give their last). Ends the call when
 // they select more elements than the value has.
 void counts_from_keyword(int rank, VYR_MEMINT n_elts) {
-    VYR_VPTR c = VYR_VarTypeConvert(keycount_v, VYR_TYP_LONG);
-    const auto *elts = static_cast<const int32_t *>(VYR_NCDFValueAddr(c));
+    VYR_VPTR c = VYR_VarTypeConvert(keycount_v, VYR_TYP_INT64);
+    const auto *elts = static_cast<const int64_t *>(VYR_NCDFValueAddr(c));
     for (int j = 0; j < rank; j++) {
         if (elts[j] < 0)
             VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_NONEG_COUNT, VYR_MSG_ERROR,

@@ -3,9 +3,16 @@
 // offered to transparent huge pages, so that a large read touches each page
 // once (when the library writes it) and freeing returns it at once.
 //
+// An array larger than the machine's memory and swap together, or than the
+// process's address-space limit, is refused before anything is mapped: with
+// the kernel overcommitting, the mapping would succeed and filling it (a
+// 100-byte file can declare terabytes) would end in the out-of-memory kill.
+//
 //     VYR_ARRAY *a = alloc_array(4, 1, dims, 100, true);  // 100 zeroed LONGs
 //     free_array(a);
 #include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/sysinfo.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -34,6 +41,22 @@ MemoryStats stats{};
 [[noreturn]] void no_memory(VYR_MEMINT bytes) {
     raise(HostError::NOMEM,
           routine_prefix() + "cannot allocate an array of " + std::to_string(bytes) + " bytes.");
+}
+
+// Refuses bytes that the machine or the process's limit could never hold.
+void refuse_beyond_machine(VYR_MEMINT bytes) {
+    struct sysinfo si {};
+    if (sysinfo(&si) == 0) {
+        unsigned __int128 total = (static_cast<unsigned __int128>(si.totalram) + si.totalswap) * si.mem_unit;
+        if (total > 0 && static_cast<unsigned __int128>(bytes) > total)
+            raise(HostError::NOMEM, routine_prefix() + "an array of " + std::to_string(bytes) +
+                                        " bytes is more than the memory and swap of this machine.");
+    }
+    struct rlimit rl {};
+    if (getrlimit(RLIMIT_AS, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY &&
+        static_cast<unsigned long long>(bytes) > rl.rlim_cur)
+        raise(HostError::NOMEM, routine_prefix() + "an array of " + std::to_string(bytes) +
+                                    " bytes is more than the address-space limit of this process.");
 }
 
 void *map_aligned(size_t len) {
@@ -80,6 +103,7 @@ VYR_ARRAY *alloc_array(VYR_MEMINT elt_len, int n_dim, const VYR_MEMINT *dims, VY
     ArrayBox *box;
     char *data;
     if (bytes >= map_threshold) {
+        refuse_beyond_machine(bytes);
         size_t len = (static_cast<size_t>(bytes) + huge_page - 1) & ~(huge_page - 1);
         box = static_cast<ArrayBox *>(std::malloc(sizeof(ArrayBox)));
         if (!box) no_memory(bytes);

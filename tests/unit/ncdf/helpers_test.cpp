@@ -207,10 +207,13 @@ TEST_F(Helpers, TypeTables) {
     for (int t : {-1, 7, 10, 12}) EXPECT_STREQ(dataname(t), "UNKNOWN");
 }
 
-TEST_F(Helpers, RevdimsReversesIntoLongs) {
-    Var scalar, three("V"), eight, nine, shorts;
+TEST_F(Helpers, RevdimsReversesInto64Bits) {
+    Var scalar, three("V"), eight, nine, shorts, wide, doubles;
     scalar.lng(7);
-    three.vec<int32_t>(VYR_TYP_LONG, {10, 20, 30});
+    three.vec<int64_t>(VYR_TYP_INT64, {10, 20, 30});
+    // Positions past 2^31 and 2^32 come through whole, from integers and floats.
+    wide.vec<int32_t>(VYR_TYP_LONG, {-5, 2147483647});
+    doubles.vec<double>(VYR_TYP_DOUBLE, {4294967299.0, 3e9});
     eight.vec<int32_t>(VYR_TYP_LONG, {1, 2, 3, 4, 5, 6, 7, 8});
     nine.vec<int32_t>(VYR_TYP_LONG, {1, 2, 3, 4, 5, 6, 7, 8, 9});
     shorts.vec<int16_t>(VYR_TYP_INT, {4, 5});
@@ -224,7 +227,7 @@ TEST_F(Helpers, RevdimsReversesIntoLongs) {
         EXPECT_EQ(n, 1);
         EXPECT_EQ(buffer[0], 7);
         EXPECT_NE(form, scalar.p());
-        EXPECT_EQ(unit::show(*form), "LONG[1] 7");
+        EXPECT_EQ(unit::show(*form), "INT64[1] 7");
         VYR_Deltmp(form);
 
         out = revdims(three.p(), &form, &n, nullptr); // its own buffer
@@ -233,8 +236,17 @@ TEST_F(Helpers, RevdimsReversesIntoLongs) {
         EXPECT_EQ(out[0], 30);
         EXPECT_EQ(out[1], 20);
         EXPECT_EQ(out[2], 10);
-        EXPECT_EQ(form, three.p()); // already LONG: used in place, host order kept
-        EXPECT_EQ(unit::show(*form), "LONG[3] 10 20 30");
+        EXPECT_EQ(form, three.p()); // already INT64: used in place, host order kept
+        EXPECT_EQ(unit::show(*form), "INT64[3] 10 20 30");
+
+        revdims(wide.p(), &form, &n, buffer);
+        EXPECT_EQ(buffer[0], 2147483647);
+        EXPECT_EQ(buffer[1], -5);
+        VYR_Deltmp(form);
+        revdims(doubles.p(), &form, &n, buffer);
+        EXPECT_EQ(buffer[0], 3000000000L);
+        EXPECT_EQ(buffer[1], 4294967299L);
+        VYR_Deltmp(form);
 
         out = revdims(eight.p(), &form, &n, buffer);
         EXPECT_EQ(n, 8);
@@ -243,7 +255,7 @@ TEST_F(Helpers, RevdimsReversesIntoLongs) {
 
         out = revdims(shorts.p(), &form, &n, buffer);
         EXPECT_NE(form, shorts.p());
-        EXPECT_EQ(form->type, VYR_TYP_LONG);
+        EXPECT_EQ(form->type, VYR_TYP_INT64);
         EXPECT_EQ(buffer[0], 5);
         EXPECT_EQ(buffer[1], 4);
         VYR_Deltmp(form);

@@ -86,9 +86,7 @@ void forget(int cdfid) {
 // verbose; while quiet it is ignored.
 void report_failure(int result, int code, const ncdf_cause *causes, int cdfid) {
     if (result != -1 || !ncdf_verbose()) return;
-    ncdf_cause_args args;
-    args.cdfid = cdfid;
-    ncdf_report_cause(causes, code, VYR_MSG_IO_ERROR, args);
+    ncdf_report_cause(causes, code, VYR_MSG_IO_ERROR, {.cdfid = cdfid});
 }
 
 // FILL and NOFILL: set the mode and tell OLDFILL whether the dataset filled

@@ -107,11 +107,7 @@ VYR_VPTR make_dataset(const dataset_maker &m, int argc, VYR_VPTR argv[], VYR_KW_
     // go unrecorded.
     if (!ncdf_table_reserve()) VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_OPFAILED, VYR_MSG_IO_ERROR);
     int r = m.call(path, mode);
-    if (r == -1 && ncdf_verbose()) {
-        ncdf_cause_args cause;
-        cause.name = path;
-        ncdf_report_cause(m.causes, ncerr, VYR_MSG_IO_ERROR, cause);
-    }
+    if (r == -1 && ncdf_verbose()) ncdf_report_cause(m.causes, ncerr, VYR_MSG_IO_ERROR, {.name = path});
     if (r != -1) remember(r, path, m.writes(mode));
     if (kwfree) VYR_KWFree();
     return ncdf_ok(r, 1);

@@ -70,17 +70,9 @@ VYR_VPTR VYR_ncdf_dimdef(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
 
     ncerr = 0;
     int r = ncdimdef(cdfid, name, size);
-    int report = 1;
-    if (r == -1 && ncdf_verbose()) {
-        ncdf_cause_args cause;
-        cause.cdfid = cdfid;
-        cause.name = name;
-        cause.number = message_int(size);
-        ncdf_report_cause(dimdef_causes, ncerr, VYR_MSG_INFO, cause);
-        report = 0;
-    }
+    if (r == -1) ncdf_inform(dimdef_causes, ncerr, {.cdfid = cdfid, .name = name, .number = message_int(size)});
     if (kwfree) VYR_KWFree();
-    return ncdf_ok(r, report);
+    return ncdf_ok(r, !ncdf_verbose()); // quiet, the failure is "Operation Failed."
 }
 
 VYR_VPTR VYR_ncdf_dimid(int, VYR_VPTR argv[], VYR_KW_ARGS *) {
@@ -88,16 +80,9 @@ VYR_VPTR VYR_ncdf_dimid(int, VYR_VPTR argv[], VYR_KW_ARGS *) {
     const char *name = VYR_NCDFStringArg(argv[1]);
     int cdfid = get_cdfid(argv[0]);
     ncerr = 0;
-    VYR_VPTR result = VYR_Gettmp();
-    result->type = VYR_TYP_LONG;
-    result->value.l = ncdimid(cdfid, name);
-    if (result->value.l == -1 && ncdf_verbose()) {
-        ncdf_cause_args cause;
-        cause.cdfid = cdfid;
-        cause.name = name;
-        ncdf_report_cause(dimid_causes, ncerr, VYR_MSG_INFO, cause);
-    }
-    return result;
+    int dimid = ncdimid(cdfid, name);
+    if (dimid == -1) ncdf_inform(dimid_causes, ncerr, {.cdfid = cdfid, .name = name});
+    return ncdf_ok(dimid, 0);
 }
 
 void VYR_ncdf_diminq(int, VYR_VPTR argv[], VYR_KW_ARGS *) {
@@ -130,10 +115,6 @@ void VYR_ncdf_dimrename(int, VYR_VPTR argv[], VYR_KW_ARGS *) {
     const char *name = VYR_NCDFStringArg(argv[2]);
     ncerr = 0;
     if (ncdimrename(cdfid, dimid, name) == -1) {
-        ncdf_cause_args cause;
-        cause.cdfid = cdfid;
-        cause.dimid = dimid;
-        cause.name = name;
-        ncdf_report_cause(dimrename_causes, ncerr, VYR_MSG_IO_ERROR, cause);
+        ncdf_report_cause(dimrename_causes, ncerr, VYR_MSG_IO_ERROR, {.cdfid = cdfid, .dimid = dimid, .name = name});
     }
 }

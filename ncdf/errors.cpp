@@ -136,34 +136,24 @@ void ncdf_fail(const ncdf_cause *table, int code, const ncdf_cause_args &args) {
     report_fatal(table, code, args);
 }
 
+void ncdf_inform(const ncdf_cause *table, int code, const ncdf_cause_args &args) {
+    if (ncdf_verbose()) ncdf_report_cause(table, code, VYR_MSG_INFO, args);
+}
+
 void error_attribute(int code, int cdfid, int varid, const char *operation, const char *name,
                      const char *name2) {
-    ncdf_cause_args args;
-    args.cdfid = cdfid;
-    args.varid = varid;
-    args.opword = operation;
-    args.name = name;
-    args.name2 = name2;
-    ncdf_report_cause(attribute_causes, code, VYR_MSG_INFO, args);
+    ncdf_report_cause(attribute_causes, code, VYR_MSG_INFO,
+                      {.cdfid = cdfid, .varid = varid, .name = name, .name2 = name2, .opword = operation});
 }
 
 void error_diminq(int code, int cdfid, int dimid) {
-    ncdf_cause_args args;
-    args.cdfid = cdfid;
-    args.dimid = dimid;
-    report_fatal(diminq_causes, code, args);
+    report_fatal(diminq_causes, code, {.cdfid = cdfid, .dimid = dimid});
 }
 
 void error_varinq(int code, int cdfid, int varid) {
-    ncdf_cause_args args;
-    args.cdfid = cdfid;
-    args.varid = varid;
-    report_fatal(varinq_causes, code, args);
+    report_fatal(varinq_causes, code, {.cdfid = cdfid, .varid = varid});
 }
 
 void error_putget(int code, int cdfid, int varid) {
-    ncdf_cause_args args;
-    args.cdfid = cdfid;
-    args.varid = varid;
-    report_fatal(putget_causes, code, args);
+    report_fatal(putget_causes, code, {.cdfid = cdfid, .varid = varid});
 }

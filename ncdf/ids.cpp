@@ -62,12 +62,7 @@ int resolve_id(int cdfid, VYR_VPTR v, int (*lookup)(int, const char *), const nc
     int id = lookup(cdfid, name);
     if (id == -1) {
         if (not_found) *not_found = 1;
-        if (ncdf_verbose()) {
-            ncdf_cause_args args;
-            args.cdfid = cdfid;
-            args.name = name;
-            ncdf_report_cause(causes, ncerr, VYR_MSG_INFO, args);
-        }
+        ncdf_inform(causes, ncerr, {.cdfid = cdfid, .name = name});
     }
     return id;
 }

@@ -151,6 +151,12 @@ void ncdf_note_system_error(int code);
 // Returns only for VYR_MSG_INFO.
 void ncdf_report_cause(const ncdf_cause *table, int code, int action, const ncdf_cause_args &args);
 
+// While verbose, ncdf_report_cause as an informational message; while
+// quiet, nothing.
+//
+//     if (id == -1) ncdf_inform(varid_causes, ncerr, {.name = name});
+void ncdf_inform(const ncdf_cause *table, int code, const ncdf_cause_args &args);
+
 // Ends the call with the message of the row of table for code, a failure
 // of the library's newer interface, which returns its code.
 [[noreturn]] void ncdf_fail(const ncdf_cause *table, int code, const ncdf_cause_args &args);

@@ -84,13 +84,7 @@ VYR_VPTR VYR_ncdf_vardef(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
     ncerr = 0;
     int r = ncvardef(cdfid, name, type, ndims, dimids);
     if (n == 3 && ids != args[2]) VYR_Deltmp(ids);
-    if (r == -1 && ncdf_verbose()) {
-        ncdf_cause_args cause;
-        cause.cdfid = cdfid;
-        cause.name = name;
-        cause.number = ndims;
-        ncdf_report_cause(vardef_causes, ncerr, VYR_MSG_INFO, cause);
-    }
+    if (r == -1) ncdf_inform(vardef_causes, ncerr, {.cdfid = cdfid, .name = name, .number = ndims});
     if (kwfree) VYR_KWFree();
     return ncdf_ok(r, 0);
 }
@@ -99,15 +93,9 @@ VYR_VPTR VYR_ncdf_varid(int, VYR_VPTR argv[], VYR_KW_ARGS *) {
     int cdfid = get_cdfid(argv[0]);
     const char *name = VYR_NCDFStringArg(argv[1]);
     ncerr = 0;
-    VYR_VPTR result = VYR_Gettmp();
-    result->type = VYR_TYP_LONG;
-    result->value.l = ncvarid(cdfid, name);
-    if (result->value.l == -1 && ncdf_verbose()) {
-        ncdf_cause_args cause;
-        cause.name = name;
-        ncdf_report_cause(varid_causes, ncerr, VYR_MSG_INFO, cause);
-    }
-    return result;
+    int varid = ncvarid(cdfid, name);
+    if (varid == -1) ncdf_inform(varid_causes, ncerr, {.name = name});
+    return ncdf_ok(varid, 0);
 }
 
 VYR_VPTR VYR_ncdf_varinq(int, VYR_VPTR argv[], VYR_KW_ARGS *) {
@@ -156,11 +144,5 @@ void VYR_ncdf_varrename(int, VYR_VPTR argv[], VYR_KW_ARGS *) {
     const char *name = VYR_NCDFStringArg(argv[2]);
     ncdf_facts_forget(ncdf_root_of(cdfid));
     status = ncvarrename(cdfid, varid, name);
-    if (status == -1 && ncdf_verbose()) {
-        ncdf_cause_args cause;
-        cause.cdfid = cdfid;
-        cause.varid = varid;
-        cause.name = name;
-        ncdf_report_cause(varrename_causes, ncerr, VYR_MSG_INFO, cause);
-    }
+    if (status == -1) ncdf_inform(varrename_causes, ncerr, {.cdfid = cdfid, .varid = varid, .name = name});
 }

@@ -7,6 +7,7 @@
 // the record dimension; the library does that.
 //
 //     NCDF_VARPUT, id, 'temp', FLOAT(RAMP(100)), OFFSET=[0, rec]
+#include "converting_put.h"
 #include "hyperslab.h"
 #include "routines.h"
 
@@ -63,7 +64,10 @@ void VYR_ncdf_varput(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
     const int cdfid = c.cdfid, varid = c.varid;
     const ncdf_var &var = c.var;
     const int r = var.rank;
-    VYR_VPTR value = value_for_variable(c.args[2], var.type, varid);
+    // A large array of numbers of another type is converted as it is
+    // written, piece by piece, when the selection allows (converting_put.h).
+    const bool in_pieces = ncdf_converts_in_pieces(c.args[2], var.type);
+    VYR_VPTR value = in_pieces ? c.args[2] : value_for_variable(c.args[2], var.type, varid);
 
     reset_vectors();
     take_keyword(KEY_OFFSET, keystart_v, start_v, r);
@@ -86,15 +90,20 @@ void VYR_ncdf_varput(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
         else
             counts_from_value(r, arr);
 
-        if (keystride_v) {
-            check_strided_write(cdfid, var);
-            ncerr = 0;
-            status = ncvarputg(cdfid, varid, start_v, count_v, stride_v, nullptr, data);
-        } else {
-            // No extent check of our own: the library checks, and lets a
+        if (keystride_v) check_strided_write(cdfid, var);
+        ncerr = 0;
+        status = in_pieces ? ncdf_put_converting(cdfid, varid, var, value, keystride_v != nullptr) : 1;
+        if (status == 1) {
+            // One library call for the whole selection. No extent check of
+            // our own for a plain write: the library checks, and lets a
             // write past the last record extend the record dimension.
+            if (in_pieces) {
+                value = value_for_variable(c.args[2], var.type, varid);
+                data = VYR_NCDFValueAddr(value);
+            }
             ncerr = 0;
-            status = ncvarput(cdfid, varid, start_v, count_v, data);
+            status = keystride_v ? ncvarputg(cdfid, varid, start_v, count_v, stride_v, nullptr, data)
+                                 : ncvarput(cdfid, varid, start_v, count_v, data);
         }
     }
 

@@ -1,0 +1,145 @@
+// Converting writes in pieces (converting_put.h). A DOUBLE array written to a
+// FLOAT variable used to be converted whole first, so that the peak memory
+// was the data plus a whole converted copy. Here the selection is cut into
+// hyperslabs of at most ncdf_put_piece elements, in the value's storage
+// order; each piece of the value is copied into a small temporary, converted
+// by the host (the same conversion as of the whole value) and written.
+//
+// A selection that reaches past a fixed dimension is not cut: the library
+// refuses such a write before it writes anything, while pieces would write
+// the ones within reach first. Those writes take the whole conversion, as
+// before, and fail as before.
+//
+//     NCDF_VARPUT, id, 'temp', RAMP(1000, 1000, /DOUBLE)   # FLOAT temp(1000, 1000)
+#include "converting_put.h"
+
+#include <cstring>
+
+namespace {
+
+// The host type written to a variable of a classic type; 0 for others.
+int host_type_of(nc_type type) {
+    switch (type) {
+    case NC_BYTE:
+    case NC_CHAR: return VYR_TYP_BYTE;
+    case NC_SHORT: return VYR_TYP_INT;
+    case NC_INT: return VYR_TYP_LONG;
+    case NC_FLOAT: return VYR_TYP_FLOAT;
+    case NC_DOUBLE: return VYR_TYP_DOUBLE;
+    default: return 0;
+    }
+}
+
+// The width of a numeric host type; 0 for the others, whose conversion can
+// fail (strings) or is no element-wise copy.
+size_t numeric_width(int host_type) {
+    switch (host_type) {
+    case VYR_TYP_BYTE: return 1;
+    case VYR_TYP_INT: return 2;
+    case VYR_TYP_LONG:
+    case VYR_TYP_FLOAT: return 4;
+    case VYR_TYP_DOUBLE:
+    case VYR_TYP_INT64: return 8;
+    default: return 0;
+    }
+}
+
+// Whether every fixed dimension holds the whole selection. The unlimited
+// ones grow as the pieces are written, as they would for the whole write.
+bool within_fixed_dimensions(int cdfid, const ncdf_var &var, bool strided) {
+    int unlimited[64];
+    int n = 0;
+    if (nc_inq_unlimdims(cdfid, &n, nullptr) != NC_NOERR || n < 0 || n > 64) return false;
+    if (n > 0 && nc_inq_unlimdims(cdfid, &n, unlimited) != NC_NOERR) return false;
+    for (int i = 0; i < var.rank; i++) {
+        bool grows = false;
+        for (int k = 0; k < n; k++) grows = grows || unlimited[k] == var.dimids[i];
+        if (grows) continue;
+        size_t len = 0;
+        if (nc_inq_dimlen(cdfid, var.dimids[i], &len) != NC_NOERR) return false;
+        long step = strided ? stride_v[i] : 1;
+        if (count_v[i] < 1 || step < 1 || start_v[i] < 0) return false;
+        if (static_cast<size_t>(start_v[i]) + static_cast<size_t>(count_v[i] - 1) * static_cast<size_t>(step) >= len)
+            return false;
+    }
+    return true;
+}
+
+VYR_VPTR converted(VYR_VPTR piece, int host_type) {
+    if (host_type == VYR_TYP_BYTE) return VYR_CvtByte(1, &piece);
+    return VYR_VarTypeConvert(piece, host_type);
+}
+
+} // namespace
+
+bool ncdf_converts_in_pieces(VYR_VPTR value, nc_type type) {
+    int target = host_type_of(type);
+    if (!target || !(value->flags & VYR_V_ARR) || (value->flags & VYR_V_STRUCT)) return false;
+    if (value->type == target || !numeric_width(value->type)) return false;
+    return value->value.arr->n_elts > ncdf_put_piece;
+}
+
+int ncdf_put_converting(int cdfid, int varid, const ncdf_var &var, VYR_VPTR value, bool strided) {
+    const int r = var.rank;
+    if (r == 0 || !within_fixed_dimensions(cdfid, var, strided)) return 1;
+
+    // The innermost dimensions that fit a piece whole, and the one cut
+    // across, d0, of which `per` indices make a piece.
+    int d0 = r - 1;
+    VYR_MEMINT inner = 1;
+    while (d0 >= 0 && inner * count_v[d0] <= ncdf_put_piece) inner *= count_v[d0--];
+    if (d0 < 0) return 1; // one piece: nothing to gain
+    const VYR_MEMINT per = ncdf_put_piece / inner;
+
+    const int target = host_type_of(var.type);
+    const size_t width = numeric_width(value->type);
+    const char *src = static_cast<const char *>(value->value.arr->data);
+    size_t first[VYR_MAX_ARRAY_DIM], edge[VYR_MAX_ARRAY_DIM], at[VYR_MAX_ARRAY_DIM] = {};
+    ptrdiff_t step[VYR_MAX_ARRAY_DIM];
+    for (int i = 0; i < r; i++) {
+        step[i] = strided ? stride_v[i] : 1;
+        first[i] = static_cast<size_t>(start_v[i]);
+        edge[i] = static_cast<size_t>(count_v[i]);
+    }
+
+    VYR_VPTR piece = nullptr; // reused while pieces keep their size
+    VYR_MEMINT piece_n = 0;
+    VYR_MEMINT outer_index = 0; // the position in the dimensions before d0
+    for (;;) {
+        for (int i = 0; i < d0; i++) {
+            first[i] = static_cast<size_t>(start_v[i] + static_cast<long>(at[i]) * step[i]);
+            edge[i] = 1;
+        }
+        for (VYR_MEMINT j0 = 0; j0 < count_v[d0]; j0 += per) {
+            VYR_MEMINT n = count_v[d0] - j0 < per ? count_v[d0] - j0 : per;
+            first[d0] = static_cast<size_t>(start_v[d0] + j0 * step[d0]);
+            edge[d0] = static_cast<size_t>(n);
+            VYR_MEMINT elts = n * inner;
+            if (elts != piece_n) {
+                if (piece) VYR_Deltmp(piece);
+                piece = nullptr;
+                VYR_MakeTempVector(value->type, elts, VYR_ARR_INI_NOP, &piece);
+                piece_n = elts;
+            }
+            VYR_MEMINT offset = (outer_index * count_v[d0] + j0) * inner;
+            std::memcpy(piece->value.arr->data, src + static_cast<size_t>(offset) * width,
+                        static_cast<size_t>(elts) * width);
+            VYR_VPTR conv = converted(piece, target);
+            const void *data = VYR_NCDFValueAddr(conv);
+            int rc = strided ? nc_put_vars(cdfid, varid, first, edge, step, data)
+                             : nc_put_vara(cdfid, varid, first, edge, data);
+            if (conv != piece) VYR_Deltmp(conv);
+            if (rc != NC_NOERR) {
+                VYR_Deltmp(piece);
+                ncerr = rc; // as the version-2 calls leave it
+                return -1;
+            }
+        }
+        int i = d0 - 1;
+        while (i >= 0 && ++at[i] == static_cast<size_t>(count_v[i])) at[i--] = 0;
+        if (i < 0) break;
+        outer_index++;
+    }
+    if (piece) VYR_Deltmp(piece);
+    return 0;
+}

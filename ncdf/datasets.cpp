@@ -57,6 +57,7 @@ struct dataset_maker {
     int (*call)(const char *path, int mode);
     const ncdf_cause *causes;
     bool (*writes)(int mode); // whether the dataset is open for writing
+    int (*check)(int cdfid, const char *path); // of what was opened; null for none
 };
 
 bool always(int) { return true; }
@@ -87,9 +88,10 @@ void remember(int cdfid, const char *path, bool writable) {
 
 // clang-format off
 const dataset_maker creator = {create_keywords, &create_clobber, &create_noclobber,
-                               NC_CLOBBER, NC_NOCLOBBER, nccreate, create_causes, always};
+                               NC_CLOBBER, NC_NOCLOBBER, nccreate, create_causes, always, nullptr};
 const dataset_maker opener  = {open_keywords,   &open_write,     &open_nowrite,
-                               NC_WRITE,   NC_NOWRITE,   ncopen,   open_causes,   opened_writable};
+                               NC_WRITE,   NC_NOWRITE,   ncopen,   open_causes,   opened_writable,
+                               ncdf_check_opened};
 // clang-format on
 
 VYR_VPTR make_dataset(const dataset_maker &m, int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
@@ -107,6 +109,15 @@ VYR_VPTR make_dataset(const dataset_maker &m, int argc, VYR_VPTR argv[], VYR_KW_
     // go unrecorded.
     if (!ncdf_table_reserve()) VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_OPFAILED, VYR_MSG_IO_ERROR);
     int r = m.call(path, mode);
+    if (r != -1 && m.check) {
+        // A file the library takes but cannot serve safely is refused as if
+        // the library had refused it, with the code of what is wrong.
+        if (int why = m.check(r, path); why != NC_NOERR) {
+            nc_close(r);
+            ncerr = why;
+            r = -1;
+        }
+    }
     if (r == -1 && ncdf_verbose()) ncdf_report_cause(m.causes, ncerr, VYR_MSG_IO_ERROR, {.name = path});
     if (r != -1) remember(r, path, m.writes(mode));
     if (kwfree) VYR_KWFree();

@@ -86,6 +86,13 @@ void *VYR_NCDFValueAddr(VYR_VPTR v);               // data address; null for the
 void VYR_NCDFStrStore(const char *text, VYR_VPTR v); // v must be a named variable
 int VYR_NCDFGetLen(VYR_VPTR v);                     // byte length, 0 for what has none
 
+// ---- The check of a file just opened (header_check.cpp) --------------------
+
+// NC_NOERR when the dataset the library has opened from path can be used
+// safely; NC_EMAXNAME when it holds a name longer than NC_MAX_NAME, NC_ENOTNC
+// when a classic header declares an attribute larger than the file.
+int ncdf_check_opened(int cdfid, const char *path);
+
 // ---- Error translation (errors.cpp) ------------------------------------------
 
 // Each takes code, the library's code of the failure, as read from ncerr

@@ -20,9 +20,15 @@ setup and after, {data} stands for the shared test datasets, {src} for the
 folder of the program and {python} for the Python that has netCDF4.
 
     run_program.py --vyr build/vyr --data ../shared/data tests/programs/x/y.vyr
+
+Each expectation goes right after the statement that makes it (or beside
+it). A failure is reported at the first expectation of each kind that is
+not met, by the program's line and with its statement:
+
+    read_slabs.vyr:31: expected 'slab 2 2 : 6 8', got 'slab 2 2 : 6 7'
+        after: PRINT, 'slab', DIMS(a), ':', a
 """
 import argparse
-import difflib
 import os
 import resource
 import shlex
@@ -35,14 +41,29 @@ PREFIXES = ("expect error:", "expect exit:", "after-expect:", "expect:", "args:"
             "file-size-limit:")
 
 
+class Expect(str):
+    """An expected line, which knows where the program states it: its line
+    number and the statement it follows (or stands beside)."""
+
+    def __new__(cls, text, line, statement):
+        e = super().__new__(cls, text)
+        e.line = line
+        e.statement = statement
+        return e
+
+
 def parse(path):
     expected = {"expect:": [], "expect error:": [], "after-expect:": [], "setup:": [], "after:": [],
             "args:": [], "expect exit:": ["0"], "file-size-limit:": []}
     exit_given = False
+    statement = ""
     with open(path, encoding="utf-8") as f:
-        for line in f:
+        for number, line in enumerate(f, 1):
             text = line.rstrip("\n")
             pos = text.find("# ")
+            code = (text if pos < 0 else text[:pos]).strip()
+            if code:
+                statement = code
             if pos < 0:
                 continue
             body = text[pos + 2:]
@@ -55,17 +76,28 @@ def parse(path):
                         if not exit_given:
                             expected[p] = []
                             exit_given = True
-                    expected[p].append(value)
+                    expected[p].append(Expect(value, number, statement))
                     break
     return expected
 
 
-def compare(what, expected, actual):
+def compare(name, kind, expected, actual):
+    """Reports the first expected line of one kind ("expected", "expected
+    error", "after-expect") that the actual lines do not match, by its line
+    in the program and beside its statement; True when all match."""
     if expected == actual:
         return True
-    print(f"--- {what} differs:")
-    for line in difflib.unified_diff(expected, actual, "expected", "actual", lineterm=""):
-        print(line)
+    for i, want in enumerate(expected):
+        if i < len(actual) and actual[i] == want:
+            continue
+        got = repr(actual[i]) if i < len(actual) else "nothing more"
+        print(f"{name}:{want.line}: {kind} {want!r}, got {got}")
+        print(f"    after: {want.statement}")
+        break
+    else:
+        where = f"{name}:{expected[-1].line}" if expected else name
+        print(f"{where}: {kind} nothing more, got {actual[len(expected)]!r}")
+    print(f"    ({len(actual)} lines in all, {len(expected)} expected)")
     return False
 
 
@@ -82,6 +114,14 @@ def main():
 
     def fill(s):
         return s.format(**subst)
+
+    name = os.path.basename(program)
+    uses_data = any("{data}" in s for k in ("args:", "setup:", "after:") for s in expected[k])
+    if uses_data and not os.path.isdir(subst["data"]):
+        print(f"{name}: the test data folder {subst['data']} is missing (the tests read ../shared/data "
+              "beside the checkout; CMake's VYR_DATA_DIR names another)")
+        print(f"FAILED: {a.program}")
+        return 1
 
     with tempfile.TemporaryDirectory(prefix="vyr-test-") as work:
         for cmd in expected["setup:"]:
@@ -102,17 +142,16 @@ def main():
                 n = int(limit[-1])
                 resource.setrlimit(resource.RLIMIT_FSIZE, (n, n))
 
-        name = os.path.basename(program)
         os.symlink(program, os.path.join(work, name))
         r = subprocess.run([os.path.abspath(a.vyr), name] + args, cwd=work, capture_output=True,
                            text=True, errors="replace", stdin=subprocess.DEVNULL, timeout=600,
                            preexec_fn=limits)
         os.unlink(os.path.join(work, name))
-        ok = compare("standard output", expected["expect:"], r.stdout.splitlines())
-        ok = compare("standard error", expected["expect error:"], r.stderr.splitlines()) and ok
+        ok = compare(name, "expected", expected["expect:"], r.stdout.splitlines())
+        ok = compare(name, "expected error", expected["expect error:"], r.stderr.splitlines()) and ok
         want = int(expected["expect exit:"][-1])
         if r.returncode != want:
-            print(f"--- exit status {r.returncode}, expected {want}")
+            print(f"{name}: exit status {r.returncode}, expected {want}")
             ok = False
         after_out = []
         for cmd in expected["after:"]:
@@ -121,7 +160,7 @@ def main():
             if rr.returncode != 0:
                 after_out.append(f"[exit {rr.returncode}] {rr.stderr.strip()}")
         if expected["after:"]:
-            ok = compare("output of the after commands", expected["after-expect:"], after_out) and ok
+            ok = compare(name, "after-expect", expected["after-expect:"], after_out) and ok
     print("ok" if ok else f"FAILED: {a.program}")
     return 0 if ok else 1
 

@@ -9,3 +9,4 @@ cmake --build build -j"$(nproc)"
 cd "$(mktemp -d)"
 "$OLDPWD/build/vyr" "$OLDPWD/examples/quickstart.vyr"
 ncdump -h quickstart.nc
+echo "quickstart.nc is in $PWD"

@@ -109,16 +109,17 @@ VYR_VPTR make_dataset(const dataset_maker &m, int argc, VYR_VPTR argv[], VYR_KW_
     // go unrecorded.
     if (!ncdf_table_reserve()) VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_OPFAILED, VYR_MSG_IO_ERROR);
     int r = m.call(path, mode);
+    int code = ncerr;
     if (r != -1 && m.check) {
         // A file the library takes but cannot serve safely is refused as if
         // the library had refused it, with the code of what is wrong.
         if (int why = m.check(r, path); why != NC_NOERR) {
             nc_close(r);
-            ncerr = why;
+            code = why;
             r = -1;
         }
     }
-    if (r == -1 && ncdf_verbose()) ncdf_report_cause(m.causes, ncerr, VYR_MSG_IO_ERROR, {.name = path});
+    if (r == -1 && ncdf_verbose()) ncdf_report_cause(m.causes, code, VYR_MSG_IO_ERROR, {.name = path});
     if (r != -1) remember(r, path, m.writes(mode));
     if (kwfree) VYR_KWFree();
     return ncdf_ok(r, 1);

@@ -10,11 +10,13 @@
 
 #include "ncdf.h"
 
-// Enable masks of nc_type_keywords: the type keywords with NONULL, GLOBAL,
-// LENGTH. NCDF_ATTPUT takes them all, the other routines GLOBAL alone.
+// Enable masks of nc_type_keywords: the type keywords (flags and TYPE=) with
+// NONULL, GLOBAL, LENGTH, TEXT. NCDF_ATTPUT takes all but TEXT, NCDF_ATTGET
+// GLOBAL and TEXT, the other routines GLOBAL alone.
 constexpr int ATT_KW_TYPES = 1;
 constexpr int ATT_KW_GLOBAL = 2;
 constexpr int ATT_KW_LENGTH = 4;
+constexpr int ATT_KW_TEXT = 8;
 constexpr int ATT_KW_ALL = ATT_KW_TYPES | ATT_KW_GLOBAL | ATT_KW_LENGTH;
 
 // Ends the call with "Must specify varid (or use /GLOBAL flag)." unless the

@@ -2,6 +2,7 @@
 // variable, or describe its type and length.
 //
 //     NCDF_ATTGET, id, 'temp', 'units', u     # text comes back as BYTE
+//     NCDF_ATTGET, id, 'temp', 'units', u, /TEXT   # ... or as one STRING
 //     s = NCDF_ATTINQ(id, 'title', /GLOBAL)    # {DATATYPE: 'CHAR', LENGTH: 12}
 //
 // Both ask the library for the attribute's type and length first. A failed
@@ -16,34 +17,78 @@
 
 namespace {
 
-// Reads the attribute into out. The inquiry leaves type and length unset
-// when it fails, so nothing after it runs then and out keeps its value.
-void read_into(const att_call &q, VYR_VPTR out) {
+// A host temporary for n elements of host type: an array when n > 1, else
+// a zeroed scalar (a zero-length attribute reads nothing into it). *data
+// receives where the elements go.
+VYR_VPTR make_result(int host, size_t n, void **data) {
+    VYR_VPTR result = nullptr;
+    if (n > 1) {
+        *data = VYR_MakeTempVector(host, static_cast<VYR_MEMINT>(n), VYR_ARR_INI_ZERO, &result);
+        return result;
+    }
+    result = VYR_Gettmp();
+    std::memset(&result->value, 0, sizeof result->value);
+    result->type = static_cast<uint8_t>(host);
+    if (host == VYR_TYP_STRING) result->flags |= VYR_V_DYNAMIC;
+    *data = &result->value;
+    return result;
+}
+
+// Reads the n strings of a STRING attribute into the host string slots dst;
+// the library's own copies are freed. Returns the library's status.
+int read_strings(const att_call &q, size_t n, VYR_STRING *dst) {
+    VYR_VPTR room = nullptr;
+    char **got = ncdf_pointer_room(static_cast<VYR_MEMINT>(n ? n : 1), &room);
+    int r = ncdf_get_att(q.cdfid, q.owner.varid, q.name, NC_STRING, got);
+    if (r == NC_NOERR) ncdf_take_strings(got, dst, static_cast<VYR_MEMINT>(n));
+    VYR_Deltmp(room);
+    return r;
+}
+
+// A CHAR attribute of len characters as text: its bytes up to the first
+// null, one STRING.
+VYR_VPTR read_text(const att_call &q, size_t len) {
+    VYR_VPTR bytes = nullptr;
+    char *text = VYR_MakeTempVector(VYR_TYP_BYTE, static_cast<VYR_MEMINT>(len + 1), VYR_ARR_INI_ZERO, &bytes);
+    status = ncdf_get_att(q.cdfid, q.owner.varid, q.name, NC_CHAR, text);
+    if (status != NC_NOERR) {
+        att_report(q, status, "read");
+        text[0] = '\0';
+    }
+    VYR_VPTR result = VYR_StrToSTRING(text); // the array's last byte is a null
+    VYR_Deltmp(bytes);
+    return result;
+}
+
+// Reads the attribute into out; with text, a CHAR attribute as one STRING.
+// The inquiry leaves type and length unset when it fails, so nothing after
+// it runs then and out keeps its value.
+void read_into(const att_call &q, VYR_VPTR out, bool text) {
     nc_type type = NC_NAT;
-    int len = 0;
-    status = ncattinq(q.cdfid, q.owner.varid, q.name, &type, &len);
-    if (status == -1) {
-        att_report(q, ncerr, "inquiry");
+    size_t len = 0;
+    status = ncdf_v2_code(nc_inq_att(q.cdfid, q.owner.varid, q.name, &type, &len));
+    if (status != NC_NOERR) {
+        att_report(q, status, "inquiry");
         return;
     }
-    int host = (type >= NC_BYTE && type <= NC_DOUBLE) ? vyr_types[type] : 0;
-    if (host == 0)
-        VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_BADATTRID, VYR_MSG_ERROR, q.name);
-
-    // One element (or none) gives a scalar; a zero-length attribute reads
-    // nothing, so its scalar stays zero.
-    VYR_VPTR result = nullptr;
-    void *data = nullptr;
-    if (len > 1) {
-        data = VYR_MakeTempVector(host, len, VYR_ARR_INI_ZERO, &result);
-    } else {
-        result = VYR_Gettmp();
-        result->type = static_cast<uint8_t>(host);
-        std::memset(&result->value, 0, sizeof result->value);
-        data = &result->value;
+    const ncdf_type *t = ncdf_type_of(type);
+    if (!t) VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_BADATTRID, VYR_MSG_ERROR, q.name);
+    if (text && type == NC_CHAR) {
+        VYR_VarCopy(read_text(q, len), out);
+        return;
     }
-    status = ncattget(q.cdfid, q.owner.varid, q.name, data);
-    if (status == -1) att_report(q, ncerr, "read");
+    if (text && type != NC_STRING)
+        VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_ATTGET_NOTTEXT, VYR_MSG_ERROR, q.name, t->name);
+
+    void *data = nullptr;
+    VYR_VPTR result = make_result(t->host, len, &data);
+    if (type == NC_STRING)
+        status = read_strings(q, len, static_cast<VYR_STRING *>(data));
+    else
+        status = ncdf_get_att(q.cdfid, q.owner.varid, q.name, t->memory, data);
+    if (status == NC_ERANGE && type == NC_UINT64)
+        VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_ATT_BEYOND_INT64, VYR_MSG_ERROR, q.name);
+    if (status != NC_NOERR) att_report(q, status, "read");
     VYR_VarCopy(result, out); // delivered even after a failed read
 }
 
@@ -66,11 +111,11 @@ const VYR_STRUCT_TAG_DEF attinq_tags[] = {
 
 void VYR_ncdf_attget(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
     att_call q{};
-    att_start(q, ATT_KW_GLOBAL, 4, argc, argv, argk);
+    att_start(q, ATT_KW_GLOBAL | ATT_KW_TEXT, 4, argc, argv, argk);
     VYR_VPTR out = q.operand;
     if (out->flags & VYR_V_NOT_NAMED) VYR_MessageVE_NOEXPR(out, VYR_MSG_ERROR);
 
-    if (!q.owner.unresolved) read_into(q, out);
+    if (!q.owner.unresolved) read_into(q, out, as_text != 0);
     if (q.free_kw) VYR_KWFree();
 }
 

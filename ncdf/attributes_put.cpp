@@ -3,9 +3,12 @@
 //
 //     NCDF_ATTPUT, id, 'temp', 'units', 'K'          # 2 chars: "K" and its null
 //     NCDF_ATTPUT, id, 'range', [0, 40], /GLOBAL, /FLOAT
+//     NCDF_ATTPUT, id, 'flags', ['a', 'b'], /GLOBAL    # a STRING attribute
 //
-// The value keeps its own type (a string becomes text) unless a type
-// keyword names one, in which case it is converted first. LENGTH can only
+// The value keeps its own type (a string becomes text, a string array a
+// STRING attribute, an INT64 value an int64 one) unless a type keyword names
+// one, in which case it is converted first; the library converts on to the
+// external type and refuses what is out of its range. LENGTH can only
 // shorten what is written; NONULL writes text without its terminating null.
 #include <cstring>
 
@@ -15,7 +18,9 @@
 namespace {
 
 // The external type that a value takes when no type keyword is given. Host
-// types not listed (INT64, structures, undefined) have no counterpart.
+// types not listed (structures, undefined) have no counterpart. A string
+// array is a STRING attribute; a scalar string stays text (NC_CHAR), as it
+// always was.
 struct default_type {
     int host;
     int nc;
@@ -28,23 +33,33 @@ const default_type default_types[] = {
     {VYR_TYP_LONG,   NC_LONG},
     {VYR_TYP_FLOAT,  NC_FLOAT},
     {VYR_TYP_DOUBLE, NC_DOUBLE},
+    {VYR_TYP_INT64,  NC_INT64},
     {VYR_TYP_STRING, NC_CHAR},
 };
 // clang-format on
 
-int external_type_of(int host_type) {
+int external_type_of(VYR_VPTR value) {
+    if (value->type == VYR_TYP_STRING && (value->flags & VYR_V_ARR)) return NC_STRING;
     for (const default_type &d : default_types)
-        if (d.host == host_type) return d.nc;
+        if (d.host == value->type) return d.nc;
     return 0;
 }
 
-// The value as the external type wants it: BYTE and CHAR through the
+// The value as the external type wants it: BYTE, CHAR and UBYTE through the
 // host's byte conversion (a string gives its characters, no null), the
-// others through the ordinary conversion to the matching host type. The
+// others through the ordinary conversion to the type's host type. The
 // result is value itself when nothing needed converting.
 VYR_VPTR value_for_attribute(VYR_VPTR value, int type) {
-    if (type == NC_BYTE || type == NC_CHAR) return VYR_CvtByte(1, &value);
-    return VYR_VarTypeConvert(value, vyr_types[type]);
+    const ncdf_type *t = ncdf_type_of(type);
+    if (t->host == VYR_TYP_BYTE) return VYR_CvtByte(1, &value);
+    return VYR_VarTypeConvert(value, t->host);
+}
+
+// How many elements the value offers: its strings for a STRING attribute,
+// else its bytes over the host element's size.
+int64_t elements_of(VYR_VPTR value, int type, int bytes) {
+    if (type == NC_STRING) return (value->flags & VYR_V_ARR) ? value->value.arr->n_elts : 1;
+    return bytes / nctypelen(ncdf_type_of(type)->memory);
 }
 
 } // namespace
@@ -59,30 +74,37 @@ void VYR_ncdf_attput(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
     if (type != 0)
         value = value_for_attribute(given, type);
     else
-        type = external_type_of(given->type);
+        type = external_type_of(given);
 
     // A value without an external type is refused here, before the library
     // sees it: its element size would be -1, making the element count
     // negative so that the size check below could never catch it. The name
     // is the caller's argument's, which a converted temporary would hide.
+    // Strings are counted, not measured: one empty string is a STRING
+    // attribute's element like any other.
     int bytes = VYR_NCDFGetLen(value);
-    if (bytes == 0 || type == 0)
+    if ((bytes == 0 && type != NC_STRING) || type == 0)
         VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_ATTPUT_NOTUSABLE, VYR_MSG_ERROR,
                              VYR_VarName(given));
 
-    int size = nctypelen(static_cast<nc_type>(type));
     // LENGTH in 64 bits: 2^32 + 5 must be refused, not wrapped round to 5.
     int64_t length = haslen ? VYR_NCDFInt64Scalar(att_len_v) : 0;
-    int64_t wanted = length > 0 ? length : bytes / size;
-    int64_t wanted_bytes = 0;
-    if (__builtin_mul_overflow(wanted, size, &wanted_bytes) || wanted_bytes > bytes)
-        VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_TOOMUCH, VYR_MSG_ERROR, message_int(wanted));
-    int count = static_cast<int>(wanted); // at most bytes, an int
+    int64_t offered = elements_of(value, type, bytes);
+    int64_t count = length > 0 ? length : offered;
+    if (count > offered)
+        VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_TOOMUCH, VYR_MSG_ERROR, message_int(count));
 
     // Every argument has been checked; a variable name that was not found
     // writes nothing (the lookup has told the user while verbose).
     if (!c.owner.unresolved) {
         const void *data = VYR_NCDFValueAddr(value);
+        VYR_VPTR pointers = nullptr;
+        if (type == NC_STRING) {
+            const VYR_STRING *strings = (value->flags & VYR_V_ARR)
+                                            ? reinterpret_cast<const VYR_STRING *>(value->value.arr->data)
+                                            : &value->value.str;
+            data = ncdf_string_pointers(strings, count, &pointers);
+        }
         if (type == NC_CHAR && no_null) {
             // The text up to its first null. LENGTH shortens it as it
             // shortens every other write (count is the byte length when
@@ -90,11 +112,13 @@ void VYR_ncdf_attput(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
             const char *text = static_cast<const char *>(data);
             size_t len = strnlen(text, static_cast<size_t>(count));
             status = nc_put_att_text(c.cdfid, c.owner.varid, c.name, len, text);
-            if (status != NC_NOERR) att_report(c, status, "write"); // the call returns its code
         } else {
-            status = ncattput(c.cdfid, c.owner.varid, c.name, static_cast<nc_type>(type), count, data);
-            if (status == -1) att_report(c, ncerr, "write");
+            const nc_type xtype = static_cast<nc_type>(type);
+            status = ncdf_put_att(c.cdfid, c.owner.varid, c.name, xtype, ncdf_type_of(type)->memory,
+                                  static_cast<size_t>(count), data);
         }
+        if (status != NC_NOERR) att_report(c, status, "write"); // the calls return their code
+        if (pointers) VYR_Deltmp(pointers);
     }
 
     if (value != given) VYR_Deltmp(value);

@@ -17,17 +17,11 @@
 
 namespace {
 
-// The host type written to a variable of a classic type; 0 for others.
-int host_type_of(nc_type type) {
-    switch (type) {
-    case NC_BYTE:
-    case NC_CHAR: return VYR_TYP_BYTE;
-    case NC_SHORT: return VYR_TYP_INT;
-    case NC_INT: return VYR_TYP_LONG;
-    case NC_FLOAT: return VYR_TYP_FLOAT;
-    case NC_DOUBLE: return VYR_TYP_DOUBLE;
-    default: return 0;
-    }
+// The host type written to a variable of a numeric type (the type table's);
+// 0 for strings and the types of no atomic kind.
+int numeric_host_type(nc_type type) {
+    const ncdf_type *t = ncdf_type_of(type);
+    return (t && t->host != VYR_TYP_STRING) ? t->host : 0;
 }
 
 // The width of a numeric host type; 0 for the others, whose conversion can
@@ -73,7 +67,7 @@ VYR_VPTR converted(VYR_VPTR piece, int host_type) {
 } // namespace
 
 bool ncdf_converts_in_pieces(VYR_VPTR value, nc_type type) {
-    int target = host_type_of(type);
+    int target = numeric_host_type(type);
     if (!target || !(value->flags & VYR_V_ARR) || (value->flags & VYR_V_STRUCT)) return false;
     if (value->type == target || !numeric_width(value->type)) return false;
     return value->value.arr->n_elts > ncdf_put_piece;
@@ -91,7 +85,8 @@ int ncdf_put_converting(int cdfid, int varid, const ncdf_var &var, VYR_VPTR valu
     if (d0 < 0) return 1; // one piece: nothing to gain
     const VYR_MEMINT per = ncdf_put_piece / inner;
 
-    const int target = host_type_of(var.type);
+    const int target = numeric_host_type(var.type);
+    const nc_type memory = ncdf_type_of(var.type)->memory;
     const size_t width = numeric_width(value->type);
     const char *src = static_cast<const char *>(value->value.arr->data);
     size_t first[VYR_MAX_ARRAY_DIM], edge[VYR_MAX_ARRAY_DIM], at[VYR_MAX_ARRAY_DIM] = {};
@@ -126,8 +121,7 @@ int ncdf_put_converting(int cdfid, int varid, const ncdf_var &var, VYR_VPTR valu
                         static_cast<size_t>(elts) * width);
             VYR_VPTR conv = converted(piece, target);
             const void *data = VYR_NCDFValueAddr(conv);
-            int rc = strided ? nc_put_vars(cdfid, varid, first, edge, step, data)
-                             : nc_put_vara(cdfid, varid, first, edge, data);
+            int rc = ncdf_put(cdfid, varid, memory, first, edge, strided ? step : nullptr, data);
             if (conv != piece) VYR_Deltmp(conv);
             if (rc != NC_NOERR) {
                 VYR_Deltmp(piece);

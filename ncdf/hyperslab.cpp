@@ -62,6 +62,16 @@ void reset_vectors() {
     }
 }
 
+ncdf_slab slab_of(int rank) {
+    ncdf_slab s{};
+    for (int i = 0; i < rank; i++) {
+        s.start[i] = static_cast<size_t>(start_v[i]);
+        s.count[i] = static_cast<size_t>(count_v[i]);
+        s.stride[i] = static_cast<ptrdiff_t>(stride_v[i]);
+    }
+    return s;
+}
+
 void ncdf_inquire_var(int cdfid, int varid, ncdf_var *var) {
     ncerr = 0;
     if (const ncdf_var_facts *kept = ncdf_facts_find(cdfid, varid)) {

@@ -28,6 +28,18 @@ extern long stride_v[VYR_MAX_ARRAY_DIM];
 // Start 0, count 1, stride 1 in all entries.
 void reset_vectors();
 
+// The working vectors as the library's own (version-3) calls take them:
+// size_t starts and counts, ptrdiff_t strides.
+struct ncdf_slab {
+    size_t start[VYR_MAX_ARRAY_DIM];
+    size_t count[VYR_MAX_ARRAY_DIM];
+    ptrdiff_t stride[VYR_MAX_ARRAY_DIM];
+};
+
+// The first rank entries of the working vectors, which the checks have
+// found non-negative.
+ncdf_slab slab_of(int rank);
+
 // What the data routines need to know of a variable.
 struct ncdf_var {
     nc_type type;

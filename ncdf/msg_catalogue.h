@@ -135,4 +135,9 @@ MSG(VYR_M_NCDF_STORAGE_NOFILTER,             -120, "%NUnable to set the storage 
 MSG(VYR_M_NCDF_STORAGE_FAILED,               -121, "%NUnable to set the storage of variable \"%s\", %s failed. (NC_ERROR=%d)") // IO_ERROR
 MSG(VYR_M_NCDF_STORAGE_NOTAPPLIED,           -122, "%NUnable to set the storage of variable \"%s\", the library did not apply %s.") // IO_ERROR
 MSG(VYR_M_NCDF_STORAGEINQ_FAILED,            -123, "%NStorage inquiry of variable \"%s\" failed. (NC_ERROR=%d)") // IO_ERROR
+MSG(VYR_M_NCDF_BADFORMAT,                    -124, "%NUnknown format \"%s\"; the formats are %s.") // ERROR
+MSG(VYR_M_NCDF_BADTYPENAME,                  -125, "%NUnknown type \"%s\"; the types are %s.") // ERROR
+MSG(VYR_M_NCDF_VAR_BEYOND_INT64,             -126, "%NVariable %s holds a UINT64 value beyond the INT64 range.") // ERROR
+MSG(VYR_M_NCDF_ATT_BEYOND_INT64,             -127, "%NAttribute %s holds a UINT64 value beyond the INT64 range.") // ERROR
+MSG(VYR_M_NCDF_ATTGET_NOTTEXT,               -128, "%NAttribute %s is %s, not text; TEXT reads CHAR and STRING attributes.") // ERROR
 // clang-format on

@@ -49,18 +49,75 @@ const char *VYR_NCDFStringArg(VYR_VPTR v);
 // ---- Types, dimension order and value helpers (types.cpp) ------------------
 
 extern int is_byte, is_char, is_short, is_long, is_float, is_double;
-extern int no_null, is_global, haslen;
-extern VYR_VPTR att_len_v; // LENGTH, taken whole by VYR_NCDFInt64Scalar
+extern int is_ubyte, is_ushort, is_uint, is_int64, is_uint64;
+extern int no_null, is_global, haslen, as_text;
+extern VYR_VPTR att_len_v;   // LENGTH, taken whole by VYR_NCDFInt64Scalar
+extern VYR_VPTR type_name_v; // TYPE=, the caller's own value; null when absent
 extern const VYR_KW_PAR nc_type_keywords[];
 
-// The type keywords' netCDF type, or default_type when none is set; ends
-// the call when more than one is set.
+// The type that the type keywords name (a flag, or TYPE= with any type's
+// name), or default_type when none is given; ends the call when two
+// disagree or the name is no type's.
 int get_type(int default_type);
 
-extern const char *const datanames[7]; // by nc_type, "UNKNOWN" at 0
-extern const int vyr_types[7];         // host type by nc_type, 0 at 0
+// One netCDF atomic type: how it is named and which host values carry its
+// data. Types the library converts (USHORT, UINT, UINT64) cross in a host
+// type of another width; the library's typed calls convert between the file
+// and host storage of the type `memory`, with its range checks.
+struct ncdf_type {
+    const char *name; // the DATATYPE name
+    int host;         // the host type its data read into and are written from
+    nc_type memory;   // the library's name for that host storage
+    int *flag;        // its type keyword's slot; null when it has none
+};
 
-inline const char *dataname(int type) { return datanames[(type >= 1 && type <= 6) ? type : 0]; }
+constexpr int NCDF_LAST_TYPE = NC_STRING;
+
+// The row of an atomic type (NC_BYTE to NC_STRING), or null for any other
+// code: NC_NAT, a user-defined type (compound, vlen, enum, opaque).
+const ncdf_type *ncdf_type_of(int type);
+
+// The DATATYPE name of a type; "UNKNOWN" for what ncdf_type_of refuses.
+const char *dataname(int type);
+
+// The host type of a type's data; 0 for what ncdf_type_of refuses.
+int host_type_of(int type);
+
+// The type of a DATATYPE name (any case), or NC_NAT for none.
+nc_type type_by_name(const char *name);
+
+// The names of every atomic type, joined by ", ", for messages.
+const char *type_name_list();
+
+// A version-3 call's status as the version-2 interface reports it: a system
+// error (a positive errno) is NC_SYSERR, errno keeping the cause.
+inline int ncdf_v2_code(int status) { return status > 0 ? NC_SYSERR : status; }
+
+// The library's data calls in a host storage type: the native call when
+// memory is the variable's own type, else the typed call that converts.
+// stride null is a contiguous selection. For NC_STRING, data is a char *[]
+// (filled by the get, which allocates each string). Return the library's
+// status, a system error as NC_SYSERR (ncdf_v2_code).
+int ncdf_get(int cdfid, int varid, nc_type memory, const size_t *start, const size_t *count,
+             const ptrdiff_t *stride, void *data);
+int ncdf_put(int cdfid, int varid, nc_type memory, const size_t *start, const size_t *count,
+             const ptrdiff_t *stride, const void *data);
+int ncdf_get_att(int cdfid, int varid, const char *name, nc_type memory, void *data);
+int ncdf_put_att(int cdfid, int varid, const char *name, nc_type type, nc_type memory, size_t len,
+                 const void *data);
+
+// The n strings the library allocated in got, stored into the host slots
+// dst and each freed.
+void ncdf_take_strings(char **got, VYR_STRING *dst, VYR_MEMINT n);
+
+// A pointer to the text of each of the n host strings of src ("" for an
+// empty one), in a temporary the caller releases (*holder); for
+// ncdf_put and ncdf_put_att of NC_STRING.
+const char **ncdf_string_pointers(const VYR_STRING *src, VYR_MEMINT n, VYR_VPTR *holder);
+
+// A room of n pointers for ncdf_get of NC_STRING, in a temporary the caller
+// releases (*holder), so that an abandoned call leaks none of it.
+char **ncdf_pointer_room(VYR_MEMINT n, VYR_VPTR *holder);
 
 // Reverses the host-order vector in v into buffer (8 entries; a static one
 // when null) and returns it. *longform receives v as an INT64 array (v itself

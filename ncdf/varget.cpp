@@ -2,10 +2,13 @@
 // variable.
 //
 // The library reads straight into the storage of the host value the caller
-// ends up with: the element widths of the six external types equal those of
-// the host types they map to, so no element passes through a buffer here.
-// An output variable that already holds an array of the result's type and
-// shape is refilled in place, so a loop of equal reads allocates nothing.
+// ends up with: each type's host type has the width of its external type
+// (UBYTE and INT64 included), or the library's typed call converts into the
+// wider host type as it reads (USHORT into LONG, UINT and UINT64 into INT64),
+// so no element passes through a buffer here. Strings arrive as the
+// library's own copies, which are stored into the host's string slots and
+// freed. An output variable that already holds an array of the result's type
+// and shape is refilled in place, so a loop of equal reads allocates nothing.
 //
 //     NCDF_VARGET, id, 'temp', slab, COUNT=[100, 1], OFFSET=[0, t]
 //     NCDF_VARGET1, id, 'temp', x, OFFSET=[3, t]
@@ -15,24 +18,66 @@
 
 namespace {
 
-// The host type of a variable's data; a type the classic format does not
-// have is a file format error.
+// The host type of a variable's data; a type of no atomic kind (compound,
+// vlen, enum, opaque) is a file format error.
 int result_type(const ncdf_var &var, int varid) {
-    if (var.type < NC_BYTE || var.type > NC_DOUBLE)
+    int host = host_type_of(var.type);
+    if (host == VYR_TYP_UNDEF)
         VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_BADVARID, VYR_MSG_IO_ERROR, varid);
-    return vyr_types[var.type];
+    return host;
 }
 
-// The single element at start_v, stored into out as a scalar. A type of
-// another format is refused after the read, except those whose element would
-// not fit the buffer (a compound of netCDF-4) or whose read allocates (a
-// string): those are refused before it.
+// Reads the selection of the working vectors (strided or not) into data,
+// n elements of the variable's host type; a string variable's texts go into
+// the host string slots at data. A UINT64 value beyond INT64 and every
+// failure of the library end the call. A strided read of a type the host
+// holds in its own width goes through ncdf_get_strided; the library's typed
+// calls convert the others.
+void read_slab(int cdfid, int varid, const ncdf_var &var, void *data, VYR_MEMINT n, bool strided) {
+    const nc_type memory = ncdf_type_of(var.type)->memory;
+    int r;
+    if (strided && memory == var.type && memory != NC_STRING) {
+        ncerr = 0;
+        r = ncdf_get_strided(cdfid, varid, var.type, var.rank, start_v, count_v, stride_v, data) == -1
+                ? ncerr
+                : NC_NOERR;
+    } else {
+        const ncdf_slab slab = slab_of(var.rank);
+        const ptrdiff_t *stride = strided ? slab.stride : nullptr;
+        if (memory == NC_STRING) {
+            VYR_VPTR room = nullptr;
+            char **got = ncdf_pointer_room(n, &room);
+            r = ncdf_get(cdfid, varid, NC_STRING, slab.start, slab.count, stride, got);
+            if (r == NC_NOERR) ncdf_take_strings(got, static_cast<VYR_STRING *>(data), n);
+            VYR_Deltmp(room);
+        } else {
+            r = ncdf_get(cdfid, varid, memory, slab.start, slab.count, stride, data);
+        }
+    }
+    if (r == NC_ERANGE && var.type == NC_UINT64) {
+        char name[NC_MAX_NAME + 1] = "";
+        nc_inq_varname(cdfid, varid, name);
+        VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_VAR_BEYOND_INT64, VYR_MSG_ERROR, name);
+    }
+    if (r != NC_NOERR) error_putget(r, cdfid, varid);
+}
+
+// The single element at start_v, stored into out as a scalar. A type of no
+// atomic kind is refused before the read, so that nothing is read into a
+// buffer too small for it.
 void read_element(int cdfid, int varid, const ncdf_var &var, VYR_VPTR out) {
-    VYR_ALLTYPES buffer{}; // room for 8 bytes, the widest numeric element
-    if (var.type < NC_BYTE || var.type > NC_UINT64) result_type(var, varid);
-    ncerr = 0;
-    if (ncdf_get_element(cdfid, varid, var.rank, start_v, &buffer) == -1) error_putget(ncerr, cdfid, varid);
-    VYR_StoreScalar(out, result_type(var, varid), &buffer);
+    const int host = result_type(var, varid);
+    const nc_type memory = ncdf_type_of(var.type)->memory;
+    VYR_ALLTYPES buffer{}; // room for 8 bytes, the widest numeric element, or a string slot
+    if (memory == var.type && memory != NC_STRING) { // in its own width: the direct call
+        ncerr = 0;
+        if (ncdf_get_element(cdfid, varid, var.rank, start_v, &buffer) == -1) error_putget(ncerr, cdfid, varid);
+    } else {
+        for (long &c : count_v) c = 1;
+        read_slab(cdfid, varid, var, host == VYR_TYP_STRING ? static_cast<void *>(&buffer.str) : &buffer, 1, false);
+    }
+    VYR_StoreScalar(out, host, &buffer);
+    if (host == VYR_TYP_STRING) VYR_StrStore(&buffer.str, nullptr); // StoreScalar took a copy
 }
 
 // Whether out already is an array of type whose dimensions are the counts.
@@ -90,7 +135,9 @@ destination make_or_reuse(VYR_VPTR out, int type, int rank) {
     destination d{MADE, nullptr, nullptr};
     if (all_ones) { // a single element is a scalar
         d.made = VYR_Gettmp();
+        d.made->value = VYR_ALLTYPES{};
         d.made->type = static_cast<uint8_t>(type);
+        if (type == VYR_TYP_STRING) d.made->flags |= VYR_V_DYNAMIC;
         d.data = &d.made->value;
     } else {
         d.data = VYR_MakeTempArray(type, rank, dims, VYR_ARR_INI_NOP, &d.made);
@@ -123,11 +170,7 @@ void VYR_ncdf_varget(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
     work_out_read_counts(c.cdfid, c.varid, c.var);
     destination dest = make_or_reuse(out, result_type(c.var, c.varid), r);
 
-    ncerr = 0;
-    int got = keystride_v ? ncdf_get_strided(c.cdfid, c.varid, c.var.type, c.var.rank, start_v, count_v,
-                                             stride_v, dest.data)
-                          : ncvarget(c.cdfid, c.varid, start_v, count_v, dest.data);
-    if (got == -1) error_putget(ncerr, c.cdfid, c.varid);
+    read_slab(c.cdfid, c.varid, c.var, dest.data, count_product(r), keystride_v != nullptr);
 
     settle(dest, out);
     if (c.kwfree) VYR_KWFree();

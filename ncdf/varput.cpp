@@ -3,8 +3,10 @@
 //
 // The value is converted to the host type of the variable's external type
 // (a value that already has it is handed over as it is) and the library takes
-// the data straight from its storage. Writing past the last record extends
-// the record dimension; the library does that.
+// the data straight from its storage, converting on to the external type
+// where the two differ (USHORT, UINT, UINT64) with its own range checks.
+// Writing past the last record extends the record dimension; the library does
+// that.
 //
 //     NCDF_VARPUT, id, 'temp', FLOAT(RAMP(100)), OFFSET=[0, rec]
 #include "converting_put.h"
@@ -14,20 +16,35 @@
 namespace {
 
 // The value converted for a variable of type; v itself when it already has
-// the host type. Byte and character data take the host's byte conversion,
-// which gives a string as its characters.
+// the host type. Byte, character and unsigned byte data take the host's byte
+// conversion, which gives a string as its characters. A type of no atomic
+// kind (compound, vlen, enum, opaque) is refused.
 VYR_VPTR value_for_variable(VYR_VPTR v, int type, int varid) {
-    switch (type) {
-    case NC_BYTE:
-    case NC_CHAR: return VYR_CvtByte(1, &v);
-    case NC_SHORT: return VYR_VarTypeConvert(v, VYR_TYP_INT);
-    case NC_INT: return VYR_VarTypeConvert(v, VYR_TYP_LONG);
-    case NC_FLOAT: return VYR_VarTypeConvert(v, VYR_TYP_FLOAT);
-    case NC_DOUBLE: return VYR_VarTypeConvert(v, VYR_TYP_DOUBLE);
-    default:
-        VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_BADVARID, VYR_MSG_IO_ERROR, varid);
-        return nullptr;
+    const ncdf_type *t = ncdf_type_of(type);
+    if (!t) VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_BADVARID, VYR_MSG_IO_ERROR, varid);
+    if (t->host == VYR_TYP_BYTE) return VYR_CvtByte(1, &v);
+    return VYR_VarTypeConvert(v, t->host);
+}
+
+// Writes the converted value's data with the working vectors (stride only
+// when strided), in the type table's storage type; a string value goes as
+// pointers to its texts. 0, or -1 with the library's code in ncerr, as the
+// version-2 calls return.
+int write_data(int cdfid, int varid, const ncdf_var &var, VYR_VPTR value, bool strided) {
+    const nc_type memory = ncdf_type_of(var.type)->memory;
+    const ncdf_slab slab = slab_of(var.rank);
+    const void *data = VYR_NCDFValueAddr(value);
+    VYR_VPTR pointers = nullptr;
+    if (memory == NC_STRING) {
+        bool array = value->flags & VYR_V_ARR;
+        data = ncdf_string_pointers(array ? reinterpret_cast<const VYR_STRING *>(value->value.arr->data)
+                                          : &value->value.str,
+                                    array ? value->value.arr->n_elts : 1, &pointers);
     }
+    int r = ncdf_put(cdfid, varid, memory, slab.start, slab.count, strided ? slab.stride : nullptr, data);
+    if (pointers) VYR_Deltmp(pointers);
+    ncerr = r;
+    return r == NC_NOERR ? 0 : -1;
 }
 
 // The counts of an array write with COUNT: read a second time, from the
@@ -74,12 +91,19 @@ void VYR_ncdf_varput(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
     take_keyword(KEY_COUNT, keycount_v, count_v, r);
     take_keyword(KEY_STRIDE, keystride_v, stride_v, r);
 
-    void *data = VYR_NCDFValueAddr(value);
     if (!(value->flags & VYR_V_ARR)) {
         // One element at the offset; COUNT and STRIDE were checked and go
-        // no further.
+        // no further. A type the host holds in its own width takes the
+        // direct one-element call, the others a slab of counts 1.
+        const nc_type memory = ncdf_type_of(var.type)->memory;
         ncerr = 0;
-        status = ncdf_put_element(cdfid, varid, r, start_v, data);
+        if (memory == var.type && memory != NC_STRING) {
+            status = ncdf_put_element(cdfid, varid, r, start_v, VYR_NCDFValueAddr(value));
+            ncerr = ncdf_v2_code(ncerr);
+        } else {
+            for (long &n : count_v) n = 1;
+            status = write_data(cdfid, varid, var, value, false);
+        }
     } else {
         const VYR_ARRAY *arr = value->value.arr;
         if (arr->n_dim > r && r != 0)
@@ -97,13 +121,8 @@ void VYR_ncdf_varput(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
             // One library call for the whole selection. No extent check of
             // our own for a plain write: the library checks, and lets a
             // write past the last record extend the record dimension.
-            if (in_pieces) {
-                value = value_for_variable(c.args[2], var.type, varid);
-                data = VYR_NCDFValueAddr(value);
-            }
-            ncerr = 0;
-            status = keystride_v ? ncvarputg(cdfid, varid, start_v, count_v, stride_v, nullptr, data)
-                                 : ncvarput(cdfid, varid, start_v, count_v, data);
+            if (in_pieces) value = value_for_variable(c.args[2], var.type, varid);
+            status = write_data(cdfid, varid, var, value, keystride_v != nullptr);
         }
     }
 

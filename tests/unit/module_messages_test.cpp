@@ -141,6 +141,11 @@ const NamedCode known_messages[] = {
     {-121, "VYR_M_NCDF_STORAGE_FAILED"},
     {-122, "VYR_M_NCDF_STORAGE_NOTAPPLIED"},
     {-123, "VYR_M_NCDF_STORAGEINQ_FAILED"},
+    {-124, "VYR_M_NCDF_BADFORMAT"},
+    {-125, "VYR_M_NCDF_BADTYPENAME"},
+    {-126, "VYR_M_NCDF_VAR_BEYOND_INT64"},
+    {-127, "VYR_M_NCDF_ATT_BEYOND_INT64"},
+    {-128, "VYR_M_NCDF_ATTGET_NOTTEXT"},
 };
 // clang-format on
 
@@ -192,7 +197,7 @@ TEST_F(ModuleMessages, BlockAsDefined) {
         EXPECT_EQ(f.rfind("%N", 0) == 0, i < 95 || i > 105) << i;
     }
     EXPECT_EQ(with_newline, 1);
-    EXPECT_EQ(with_routine, 113);
+    EXPECT_EQ(with_routine, 118);
     for (size_t code : {2, 27, 38}) EXPECT_EQ(formats[code], "%N%d is not a valid cdfid.") << code;
     EXPECT_EQ(formats[36], "%NOperation Failed.");
     EXPECT_EQ(formats[105], "Only one control may be selected per call.");

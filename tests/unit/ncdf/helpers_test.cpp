@@ -197,14 +197,92 @@ TEST_F(Helpers, GetTypeCountsTheTypeKeywords) {
     run_body([](int, VYR_VPTR *, VYR_KW_ARGS *) { EXPECT_EQ(get_type(0), 0); });
 }
 
-TEST_F(Helpers, TypeTables) {
-    const char *names[] = {"UNKNOWN", "BYTE", "CHAR", "SHORT", "LONG", "FLOAT", "DOUBLE"};
-    const int host[] = {0, VYR_TYP_BYTE, VYR_TYP_BYTE, VYR_TYP_INT, VYR_TYP_LONG, VYR_TYP_FLOAT, VYR_TYP_DOUBLE};
-    for (int t = 0; t <= 6; t++) {
-        EXPECT_STREQ(datanames[t], names[t]);
-        EXPECT_EQ(vyr_types[t], host[t]);
+// A flag and TYPE= name one type between them; two that disagree are "too
+// many", a name of no type is refused with the list of names.
+TEST_F(Helpers, GetTypeTakesTypeNames) {
+    struct Case {
+        int *flag;        // set to 1, or null
+        const char *name; // TYPE=, or null
+        int want;         // -1: too many; -2: unknown name
+    };
+    // clang-format off
+    const Case cases[] = {
+        {nullptr,    "ubyte",  NC_UBYTE},
+        {nullptr,    "String", NC_STRING},
+        {nullptr,    "LONG",   NC_INT},
+        {&is_uint64, nullptr,  NC_UINT64},
+        {&is_ushort, "USHORT", NC_USHORT},
+        {&is_uint,   "UINT64", -1},
+        {&is_byte,   "UBYTE",  -1},
+        {nullptr,    "INT",    -2},
+        {nullptr,    "",       -2},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name ? c.name : "(no name)");
+        Var name;
+        if (c.name) name.str(c.name);
+        int got = 0;
+        auto e = run_body([&](int, VYR_VPTR *, VYR_KW_ARGS *) {
+            if (c.flag) *c.flag = 1;
+            type_name_v = c.name ? name.p() : nullptr;
+            got = get_type(NC_FLOAT);
+        });
+        if (c.flag) *c.flag = 0;
+        type_name_v = nullptr;
+        if (c.want == -1) {
+            EXPECT_EQ(e.name, "VYR_M_NCDF_TOOMANY_TYPES");
+        } else if (c.want == -2) {
+            EXPECT_EQ(e.name, "VYR_M_NCDF_BADTYPENAME");
+            EXPECT_EQ(e.text, "TEST_PRO: Unknown type \"" + std::string(c.name) +
+                                  "\"; the types are BYTE, CHAR, SHORT, LONG, FLOAT, DOUBLE, UBYTE, "
+                                  "USHORT, UINT, INT64, UINT64, STRING.");
+        } else {
+            EXPECT_EQ(e.name, "none");
+            EXPECT_EQ(got, c.want);
+        }
     }
-    for (int t : {-1, 7, 10, 12}) EXPECT_STREQ(dataname(t), "UNKNOWN");
+}
+
+TEST_F(Helpers, TypeTables) {
+    struct Row {
+        int type;
+        const char *name;
+        int host;
+        nc_type memory;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {NC_BYTE,   "BYTE",   VYR_TYP_BYTE,   NC_BYTE},
+        {NC_CHAR,   "CHAR",   VYR_TYP_BYTE,   NC_CHAR},
+        {NC_SHORT,  "SHORT",  VYR_TYP_INT,    NC_SHORT},
+        {NC_INT,    "LONG",   VYR_TYP_LONG,   NC_INT},
+        {NC_FLOAT,  "FLOAT",  VYR_TYP_FLOAT,  NC_FLOAT},
+        {NC_DOUBLE, "DOUBLE", VYR_TYP_DOUBLE, NC_DOUBLE},
+        {NC_UBYTE,  "UBYTE",  VYR_TYP_BYTE,   NC_UBYTE},
+        {NC_USHORT, "USHORT", VYR_TYP_LONG,   NC_INT},
+        {NC_UINT,   "UINT",   VYR_TYP_INT64,  NC_INT64},
+        {NC_INT64,  "INT64",  VYR_TYP_INT64,  NC_INT64},
+        {NC_UINT64, "UINT64", VYR_TYP_INT64,  NC_INT64},
+        {NC_STRING, "STRING", VYR_TYP_STRING, NC_STRING},
+    };
+    // clang-format on
+    for (const Row &r : rows) {
+        const ncdf_type *t = ncdf_type_of(r.type);
+        ASSERT_NE(t, nullptr) << r.name;
+        EXPECT_STREQ(t->name, r.name);
+        EXPECT_STREQ(dataname(r.type), r.name);
+        EXPECT_EQ(t->host, r.host) << r.name;
+        EXPECT_EQ(host_type_of(r.type), r.host) << r.name;
+        EXPECT_EQ(t->memory, r.memory) << r.name;
+        EXPECT_EQ(type_by_name(r.name), r.type);
+    }
+    // NC_NAT and the user-defined types (whose ids start after the atomic ones).
+    for (int t : {-1, 0, 13, 32, 100}) {
+        EXPECT_EQ(ncdf_type_of(t), nullptr) << t;
+        EXPECT_STREQ(dataname(t), "UNKNOWN");
+        EXPECT_EQ(host_type_of(t), 0);
+    }
 }
 
 TEST_F(Helpers, RevdimsReversesInto64Bits) {
@@ -300,7 +378,7 @@ TEST_F(Helpers, GetLenAndValueAddr) {
         int len;
     };
     const Case cases[] = {{&abc, 4}, {&empty, 0}, {&shorts, 20}, {&strs, 0}, {&b, 1},
-                          {&s, 2},   {&l, 4},     {&f, 4},       {&d, 8},    {&i64, 0}};
+                          {&s, 2},   {&l, 4},     {&f, 4},       {&d, 8},    {&i64, 8}};
     for (const Case &c : cases) EXPECT_EQ(VYR_NCDFGetLen(c.v->p()), c.len) << unit::show(c.v->v);
 
     EXPECT_EQ(VYR_NCDFValueAddr(empty.p()), nullptr);

@@ -26,6 +26,7 @@ const VYR_SYSFUN_DEF function_addr[] = {
     {{.fun = VYR_ncdf_dimdef},  "NCDF_DIMDEF",  2, 3, KW, nullptr},
     {{.fun = VYR_ncdf_dimid},         "NCDF_DIMID",         2, 2, 0,  nullptr},
     {{.fun = VYR_ncdf_dimidsinq},     "NCDF_DIMIDSINQ",     1, 1, KW, nullptr},
+    {{.fun = VYR_ncdf_format},        "NCDF_FORMAT",        1, 1, 0,  nullptr},
     {{.fun = VYR_ncdf_groupdef},      "NCDF_GROUPDEF",      2, 2, 0,  nullptr},
     {{.fun = VYR_ncdf_groupname},     "NCDF_GROUPNAME",     1, 1, KW, nullptr},
     {{.fun = VYR_ncdf_groupparent},   "NCDF_GROUPPARENT",   1, 1, 0,  nullptr},
@@ -61,7 +62,7 @@ const VYR_SYSFUN_DEF procedure_addr[] = {
 
 constexpr int n_functions = sizeof function_addr / sizeof function_addr[0];
 constexpr int n_procedures = sizeof procedure_addr / sizeof procedure_addr[0];
-static_assert(n_functions == 20 && n_procedures == 14);
+static_assert(n_functions == 21 && n_procedures == 14);
 
 } // namespace
 

@@ -1,17 +1,21 @@
 // The dataset routines: NCDF_CREATE and NCDF_OPEN make dataset ids,
-// NCDF_CLOSE ends one, NCDF_INQUIRE describes one.
+// NCDF_CLOSE ends one, NCDF_INQUIRE describes one and NCDF_FORMAT names its
+// format.
 //
-//     id = NCDF_CREATE('x.nc', /CLOBBER)      # a new dataset, in define mode
+//     id = NCDF_CREATE('x.nc', /CLOBBER, FORMAT='NETCDF4')   # in define mode
 //     s = NCDF_INQUIRE(id)                    # {NDIMS, NVARS, NGATTS, RECDIM}
+//     PRINT, NCDF_FORMAT(id)                  # NETCDF4
 //     NCDF_CLOSE, id
 //
 // NCDF_CREATE and NCDF_OPEN are one procedure: each has a pair of keywords,
 // one of which decides the mode unless the other is set too, a library call
-// and its messages. NCDF_CLOSE and NCDF_INQUIRE report every failure,
-// verbose or not.
+// and its messages; NCDF_CREATE adds the format to the mode. NCDF_CLOSE,
+// NCDF_INQUIRE and NCDF_FORMAT report every failure, verbose or not.
+#include <strings.h>
 #include <sys/stat.h>
 
 #include <cstddef>
+#include <cstring>
 
 #include "dataset_table.h"
 #include "ncdf.h"
@@ -21,11 +25,15 @@
 namespace {
 
 int create_clobber, create_noclobber;
+VYR_VPTR create_format; // the caller's own value; null when absent
 int open_write, open_nowrite;
 
+// FORMAT, not a name beginning with C or N: /C must stay CLOBBER's and /N
+// NOCLOBBER's.
 // clang-format off
 const VYR_KW_PAR create_keywords[] = {
     {"CLOBBER",   VYR_TYP_LONG, 1, VYR_KW_F_FLAG, nullptr, &create_clobber},
+    {"FORMAT",    VYR_TYP_LONG, 1, VYR_KW_F_IN,   nullptr, &create_format},
     {"NOCLOBBER", VYR_TYP_LONG, 1, VYR_KW_F_FLAG, nullptr, &create_noclobber},
     {nullptr,     0,            0, 0,             nullptr, nullptr},
 };
@@ -54,6 +62,7 @@ struct dataset_maker {
     const int *opposing;
     int decided_mode;
     int other_mode;
+    VYR_VPTR *format; // the FORMAT slot, whose name adds its mode bits; or null
     int (*call)(const char *path, int mode);
     const ncdf_cause *causes;
     bool (*writes)(int mode); // whether the dataset is open for writing
@@ -88,11 +97,45 @@ void remember(int cdfid, const char *path, bool writable) {
 
 // clang-format off
 const dataset_maker creator = {create_keywords, &create_clobber, &create_noclobber,
-                               NC_CLOBBER, NC_NOCLOBBER, nccreate, create_causes, always, nullptr};
+                               NC_CLOBBER, NC_NOCLOBBER, &create_format, nccreate, create_causes, always,
+                               nullptr};
 const dataset_maker opener  = {open_keywords,   &open_write,     &open_nowrite,
-                               NC_WRITE,   NC_NOWRITE,   ncopen,   open_causes,   opened_writable,
+                               NC_WRITE,   NC_NOWRITE,   nullptr,        ncopen,   open_causes,   opened_writable,
                                ncdf_check_opened};
+
+// The formats by the names Python's netCDF4 gives them: the mode bits that
+// create one, and the library's code for it (nc_inq_format).
+struct ncdf_format {
+    const char *name;
+    int mode;
+    int code;
+};
+
+const ncdf_format formats[] = {
+    {"NETCDF3_CLASSIC",      0,                               NC_FORMAT_CLASSIC},
+    {"NETCDF3_64BIT_OFFSET", NC_64BIT_OFFSET,                 NC_FORMAT_64BIT_OFFSET},
+    {"NETCDF3_64BIT_DATA",   NC_64BIT_DATA,                   NC_FORMAT_64BIT_DATA},
+    {"NETCDF4_CLASSIC",      NC_NETCDF4 | NC_CLASSIC_MODEL,   NC_FORMAT_NETCDF4_CLASSIC},
+    {"NETCDF4",              NC_NETCDF4,                      NC_FORMAT_NETCDF4},
+};
 // clang-format on
+
+// The mode bits of the format named by the FORMAT value v; ends the call
+// for a value that is no string or names no format.
+int format_mode(VYR_VPTR v) {
+    const char *name = VYR_NCDFStringArg(v);
+    for (const ncdf_format &f : formats)
+        if (strcasecmp(name, f.name) == 0) return f.mode;
+    static char list[128]; // the accepted names, made once from the table
+    if (!list[0]) {
+        for (const ncdf_format &f : formats) {
+            if (list[0]) std::strcat(list, ", ");
+            std::strcat(list, f.name);
+        }
+    }
+    VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_BADFORMAT, VYR_MSG_ERROR, name, list);
+    return 0;
+}
 
 VYR_VPTR make_dataset(const dataset_maker &m, int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
     ncerr = 0;
@@ -102,12 +145,14 @@ VYR_VPTR make_dataset(const dataset_maker &m, int argc, VYR_VPTR argv[], VYR_KW_
     VYR_KWProcessByAddr(argc, argv, argk, m.keywords, args, 1, &kwfree);
 
     const char *path = VYR_NCDFStringArg(args[0]);
+    int format = (m.format && *m.format) ? format_mode(*m.format) : 0;
     ncerr = 0;
     int mode = (*m.deciding && !*m.opposing) ? m.decided_mode : m.other_mode;
     refuse_second_writer(path, m.writes(mode) && mode != NC_NOCLOBBER);
     // Room in the table first: a dataset the library has opened must never
     // go unrecorded.
     if (!ncdf_table_reserve()) VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_OPFAILED, VYR_MSG_IO_ERROR);
+    mode |= format;
     int r = m.call(path, mode);
     int code = ncerr;
     if (r != -1 && m.check) {
@@ -180,4 +225,14 @@ VYR_VPTR VYR_ncdf_inquire(int, VYR_VPTR argv[], VYR_KW_ARGS *) {
         VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_OPFAILEDID, VYR_MSG_IO_ERROR);
     }
     return result;
+}
+
+VYR_VPTR VYR_ncdf_format(int, VYR_VPTR argv[], VYR_KW_ARGS *) {
+    int cdfid = get_cdfid(argv[0]);
+    int code = 0;
+    if (nc_inq_format(cdfid, &code) != NC_NOERR)
+        VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_OPFAILEDID, VYR_MSG_IO_ERROR);
+    for (const ncdf_format &f : formats)
+        if (f.code == code) return VYR_StrToSTRING(f.name);
+    return VYR_StrToSTRING("UNKNOWN"); // a format this table does not know yet
 }

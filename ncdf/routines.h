@@ -13,6 +13,7 @@ VYR_VPTR VYR_ncdf_create(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk);
 VYR_VPTR VYR_ncdf_dimdef(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk);
 VYR_VPTR VYR_ncdf_dimid(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk);
 VYR_VPTR VYR_ncdf_dimidsinq(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk);
+VYR_VPTR VYR_ncdf_format(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk);
 VYR_VPTR VYR_ncdf_groupdef(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk);
 VYR_VPTR VYR_ncdf_groupname(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk);
 VYR_VPTR VYR_ncdf_groupparent(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk);

@@ -43,14 +43,14 @@ TEST_F(ModuleLoad, BlockDefinitionFailsSoNothingIsRegistered) {
 
 TEST_F(ModuleLoad, FirstRegistrationFailsSoTheSecondIsNotTried) {
     EXPECT_EQ(load_failing_registration(1), 0);
-    EXPECT_EQ(calls, (Calls{"define VYR_MBLK_NCDF 129", "add 20 1"}));
+    EXPECT_EQ(calls, (Calls{"define VYR_MBLK_NCDF 129", "add 21 1"}));
     EXPECT_TRUE(vyr::rt::routine_list().empty());
 }
 
 TEST_F(ModuleLoad, SecondRegistrationFails) {
     EXPECT_EQ(load_failing_registration(2), 0);
-    EXPECT_EQ(calls, (Calls{"define VYR_MBLK_NCDF 129", "add 20 1", "add 14 0"}));
-    EXPECT_EQ(vyr::rt::routine_list().size(), 20u); // the functions stay as registered
+    EXPECT_EQ(calls, (Calls{"define VYR_MBLK_NCDF 129", "add 21 1", "add 14 0"}));
+    EXPECT_EQ(vyr::rt::routine_list().size(), 21u); // the functions stay as registered
 }
 
 struct Entry {
@@ -69,7 +69,8 @@ const Entry registration[] = {
     {"NCDF_CONTROL",      false, 1, 1, true },  {"NCDF_CREATE",       true,  1, 1, true },
     {"NCDF_DIMDEF",       true,  2, 3, true },  {"NCDF_DIMID",        true,  2, 2, false},
     {"NCDF_DIMIDSINQ",    true,  1, 1, true },  {"NCDF_DIMINQ",       false, 4, 4, false},
-    {"NCDF_DIMRENAME",    false, 3, 3, false},  {"NCDF_GROUPDEF",     true,  2, 2, false},
+    {"NCDF_DIMRENAME",    false, 3, 3, false},  {"NCDF_FORMAT",       true,  1, 1, false},
+    {"NCDF_GROUPDEF",     true,  2, 2, false},
     {"NCDF_GROUPNAME",    true,  1, 1, true },  {"NCDF_GROUPPARENT",  true,  1, 1, false},
     {"NCDF_GROUPRENAME",  false, 2, 2, false},  {"NCDF_GROUPSINQ",    true,  1, 1, false},
     {"NCDF_INQUIRE",      true,  1, 1, false},  {"NCDF_NCIDINQ",      true,  2, 2, false},
@@ -84,7 +85,7 @@ const Entry registration[] = {
 
 TEST_F(ModuleLoad, AcceptingHostGetsEveryRoutine) {
     EXPECT_EQ(load({}), 1);
-    EXPECT_EQ(calls, (Calls{"define VYR_MBLK_NCDF 129", "add 20 1", "add 14 0"}));
+    EXPECT_EQ(calls, (Calls{"define VYR_MBLK_NCDF 129", "add 21 1", "add 14 0"}));
     auto all = vyr::rt::routine_list();
     ASSERT_EQ(all.size(), std::size(registration));
     int functions = 0, without_keywords = 0;
@@ -101,8 +102,8 @@ TEST_F(ModuleLoad, AcceptingHostGetsEveryRoutine) {
         functions += r.is_function;
         without_keywords += !r.keywords;
     }
-    EXPECT_EQ(functions, 20);
-    EXPECT_EQ(without_keywords, 16);
+    EXPECT_EQ(functions, 21);
+    EXPECT_EQ(without_keywords, 17);
 }
 
 TEST_F(ModuleLoad, RegisteredRoutinesRunInAFrame) {

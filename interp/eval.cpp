@@ -213,13 +213,15 @@ Evaluator::Flow Evaluator::exec(const Stmt &s) {
             return Flow::Next;
         }
         // A name typed at the prompt that is neither a variable with a value
-        // nor a routine: most likely a variable not made yet.
+        // nor a routine: the error of a procedure call, saying both.
         if (c.echo && !c.call.target.builtin && !c.call.target.routine && !c.call.target.own) {
             const std::string &n = c.call.name;
             bool routine = false;
             for (bool fn : {false, true})
                 routine = routine || find_builtin(n, fn) || rt::find_routine(n, fn) || session_.routines->find(n, fn);
-            if (!routine) rt::raise(HostError::UNDEFINED, "Variable " + n + " is undefined, and no procedure is named so.");
+            if (!routine)
+                rt::raise(HostError::NOROUTINE,
+                          "Procedure " + n + " is not defined, and no variable " + n + " has a value.");
         }
         call(c.call, false, nullptr);
         return Flow::Next;

@@ -80,7 +80,7 @@ entry("x = RAMP(3)\r")
 entry("x\r", "0 1 2")
 entry("x[1:2] * 10\r", "10 20")
 entry("NCDF_INQUIRE(NCDF_CREATE('s.nc', /CLOBBER))\r", "{NDIMS: 0, NVARS: 0, NGATTS: 0, RECDIM: -1}")
-entry("nothing\r", "% Variable NOTHING is undefined, and no procedure is named so.")
+entry("nothing\r", "% Procedure NOTHING is not defined, and no variable NOTHING has a value.")
 
 # A block over three lines, then the up arrow brings it back whole.
 os.write(fd, b"FOR i = 1, 2 DO\r")

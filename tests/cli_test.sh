@@ -171,6 +171,16 @@ else
   failed=$((failed + 1)); echo "FAILED: the prompt's expressions and routines: status $status, stdout '$out', stderr '$(cat "$work/err")'"
 fi
 
+# A routine defined again at the prompt replaces the old one, also for the
+# routines that called it before; a definition that fails to parse changes
+# nothing.
+out=$(printf 'PRO p\n  PRINT, 1\nEND\nPRO q\n  p\nEND\nq\nPRO p\n  PRINT, 2\nEND\nq\nPRO p\n  PRINT, 3 +\nEND\nq\n' | "$vyr" 2>"$work/err")
+if [ "$out" = $'1\n2\n2' ] && grep -q "syntax error" "$work/err"; then
+  passed=$((passed + 1))
+else
+  failed=$((failed + 1)); echo "FAILED: a routine defined again at the prompt: stdout '$out', stderr '$(cat "$work/err")'"
+fi
+
 # The prompt on a terminal: echo, history of whole blocks, HELP.
 if python3 "$here/cli/prompt_session.py" "$vyr"; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
 

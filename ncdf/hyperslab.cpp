@@ -11,11 +11,9 @@
 //     if (!keycount_v) derive_read_counts(cdfid, varid, var);
 #include "hyperslab.h"
 
-#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "var_facts.h"
 
@@ -235,21 +233,35 @@ void reduce_read_counts(int cdfid, int varid, const ncdf_var &var, VYR_VPTR coun
 
 namespace {
 
-// The dataset's unlimited dimensions. A netCDF-4 file may have several, of
-// which the version-2 inquiry names only the first.
-std::vector<int> unlimited_dimensions(int cdfid) {
+// Which of the variable's dimensions are unlimited. A netCDF-4 file may
+// have several, of which the version-2 inquiry names only the first. Only
+// the library is called here, and the list is freed before the caller goes
+// on: nothing that needs freeing may live across a host call, which may
+// abandon the routine without returning.
+void mark_unlimited(int cdfid, const ncdf_var &var, bool *grows) {
+    for (int i = 0; i < var.rank; i++) grows[i] = false;
     int n = 0;
-    if (nc_inq_unlimdims(cdfid, &n, nullptr) != NC_NOERR || n <= 0) return {};
-    std::vector<int> ids(static_cast<size_t>(n));
-    if (nc_inq_unlimdims(cdfid, &n, ids.data()) != NC_NOERR) return {};
-    return ids;
+    if (nc_inq_unlimdims(cdfid, &n, nullptr) != NC_NOERR || n <= 0) return;
+    int *ids = static_cast<int *>(std::malloc(static_cast<size_t>(n) * sizeof *ids));
+    if (!ids) {
+        // Out of memory: the first unlimited dimension at least.
+        int first = -1;
+        if (nc_inq_unlimdim(cdfid, &first) == NC_NOERR)
+            for (int i = 0; i < var.rank; i++) grows[i] = var.dimids[i] == first;
+        return;
+    }
+    if (nc_inq_unlimdims(cdfid, &n, ids) == NC_NOERR)
+        for (int i = 0; i < var.rank; i++)
+            for (int k = 0; k < n; k++) grows[i] = grows[i] || ids[k] == var.dimids[i];
+    std::free(ids);
 }
 
 } // namespace
 
 void check_strided_write(int cdfid, const ncdf_var &var) {
     ncerr = 0;
-    const std::vector<int> unlimited = unlimited_dimensions(cdfid);
+    bool unlimited[VYR_MAX_ARRAY_DIM];
+    mark_unlimited(cdfid, var, unlimited);
     for (int i = 0; i < var.rank; i++) {
         long len = dimension_length(cdfid, var.dimids[i]);
         // The last index written, not start-1+count*stride: that would refuse
@@ -257,7 +269,7 @@ void check_strided_write(int cdfid, const ncdf_var &var) {
         // record; a fixed dimension not at all, since the library would write
         // the elements before the first one out of reach and only then fail.
         long last = last_index(start_v[i], count_v[i], stride_v[i]);
-        bool grows = std::find(unlimited.begin(), unlimited.end(), var.dimids[i]) != unlimited.end();
+        bool grows = unlimited[i];
         if (grows ? last > len : last >= len)
             VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_WRITE_TOOMUCH, VYR_MSG_ERROR,
                                  message_int(grows || last == LONG_MAX ? last : last + 1), message_int(len));

@@ -9,7 +9,13 @@
 //
 // No heap allocation happens here: the frame lives on the stack and the
 // temporaries come from the pool's free list.
+//
+// Built with VYR_ABANDON_LONGJMP, an error inside the routine comes back
+// here by siglongjmp (host_op in internal.h) and is thrown on from here, so
+// that the interpreter sees it as always.
+#include <csetjmp>
 #include <cctype>
+#include <optional>
 
 #include "internal.h"
 
@@ -38,6 +44,7 @@ public:
     FrameScope &operator=(const FrameScope &) = delete;
 
     VYR_KW_ARGS *keywords() { return &f_.kwargs; }
+    void set_jump(sigjmp_buf *jump) { f_.jump = jump; }
 
 private:
     Frame f_;
@@ -72,6 +79,18 @@ void take_result(VYR_VPTR out, VYR_VARIABLE *result) {
     }
 }
 
+// The error an abandoned call left for call_routine (host_op).
+std::optional<Error> &parked() {
+    static std::optional<Error> e;
+    return e;
+}
+
+[[noreturn]] void throw_parked() {
+    Error e = std::move(*parked());
+    parked().reset();
+    throw e;
+}
+
 } // namespace
 
 void call_routine(const Routine &r, int argc, VYR_VPTR *argv, const KeywordArg *kws, int n_kws,
@@ -79,6 +98,13 @@ void call_routine(const Routine &r, int argc, VYR_VPTR *argv, const KeywordArg *
     if (argc < r.arg_min || argc > r.arg_max) count_error(r, argc);
     if (n_kws > 0 && !r.keywords) no_keywords_error(r, kws[0]);
     FrameScope frame(r, argc, argv, kws, n_kws);
+    if constexpr (abandon_by_longjmp) {
+        // The jump is set before sigsetjmp, so that nothing of this
+        // function changes between the two.
+        sigjmp_buf jump;
+        frame.set_jump(&jump);
+        if (sigsetjmp(jump, 0) != 0) throw_parked(); // the frame closes as it leaves
+    }
     if (r.is_function) {
         VYR_VPTR out = r.fn.fun(argc, argv, frame.keywords());
         take_result(out, result);
@@ -88,3 +114,13 @@ void call_routine(const Routine &r, int argc, VYR_VPTR *argv, const KeywordArg *
 }
 
 } // namespace vyr::rt
+
+namespace vyr::rt::detail {
+
+bool in_host_op = false;
+
+void park_error(Error err) { parked() = std::move(err); }
+
+void leap_to_call() { siglongjmp(*current_frame->jump, 1); }
+
+} // namespace vyr::rt::detail

@@ -271,46 +271,54 @@ using namespace vyr::rt::detail;
 extern "C" {
 
 VYR_VPTR VYR_VarTypeConvert(VYR_VPTR v, int type) {
-    VYR_ASSERT(v);
-    if (v->type == type) return v;
-    return converted_temp(v, type);
+    return host_op([&]() -> VYR_VPTR {
+        VYR_ASSERT(v);
+        if (v->type == type) return v;
+        return converted_temp(v, type);
+    });
 }
 
 VYR_VPTR VYR_CvtByte(int argc, VYR_VPTR *argv) {
-    VYR_ASSERT(argc == 1 && argv && argv[0]);
-    VYR_VPTR v = argv[0];
-    if (v->type == VYR_TYP_BYTE) return v;
-    if (v->type != VYR_TYP_STRING) return converted_temp(v, VYR_TYP_BYTE);
-    Fresh f;
-    string_bytes(f.v, *v);
-    VYR_VPTR t = new_temp();
-    adopt(*t, f.v);
-    return t;
+    return host_op([&]() -> VYR_VPTR {
+        VYR_ASSERT(argc == 1 && argv && argv[0]);
+        VYR_VPTR v = argv[0];
+        if (v->type == VYR_TYP_BYTE) return v;
+        if (v->type != VYR_TYP_STRING) return converted_temp(v, VYR_TYP_BYTE);
+        Fresh f;
+        string_bytes(f.v, *v);
+        VYR_VPTR t = new_temp();
+        adopt(*t, f.v);
+        return t;
+    });
 }
 
 void VYR_VarEnsureSimple(VYR_VPTR v) {
-    VYR_ASSERT(v);
-    if (v->type == VYR_TYP_UNDEF) undefined_error(v);
-    if (v->flags & VYR_V_NOT_SCALAR) value_error(HostError::NOTSCALAR, v, "must be a scalar.");
+    return host_op([&]() -> void {
+        VYR_ASSERT(v);
+        if (v->type == VYR_TYP_UNDEF) undefined_error(v);
+        if (v->flags & VYR_V_NOT_SCALAR) value_error(HostError::NOTSCALAR, v, "must be a scalar.");
+    });
 }
 
 int32_t VYR_LongScalar(VYR_VPTR v) {
-    VYR_VarEnsureSimple(v);
-    switch (v->type) {
-    case VYR_TYP_LONG: return v->value.l;
-    case VYR_TYP_STRING: {
-        int32_t out;
-        if (!parse_number(string_of(v->value.str), VYR_TYP_LONG, reinterpret_cast<char *>(&out)))
-            conversion_error(v, VYR_TYP_LONG, quoted(string_of(v->value.str)) + " is not a number");
-        return out;
-    }
-    default: {
-        int32_t out;
-        convert_numbers(reinterpret_cast<const char *>(&v->value), v->type, reinterpret_cast<char *>(&out),
-                        VYR_TYP_LONG, 1);
-        return out;
-    }
-    }
+    return host_op([&]() -> int32_t {
+        VYR_VarEnsureSimple(v);
+        switch (v->type) {
+        case VYR_TYP_LONG: return v->value.l;
+        case VYR_TYP_STRING: {
+            int32_t out;
+            if (!parse_number(string_of(v->value.str), VYR_TYP_LONG, reinterpret_cast<char *>(&out)))
+                conversion_error(v, VYR_TYP_LONG, quoted(string_of(v->value.str)) + " is not a number");
+            return out;
+        }
+        default: {
+            int32_t out;
+            convert_numbers(reinterpret_cast<const char *>(&v->value), v->type, reinterpret_cast<char *>(&out),
+                            VYR_TYP_LONG, 1);
+            return out;
+        }
+        }
+    });
 }
 
 } // extern "C"

@@ -6,11 +6,14 @@
 // any routine call the root frame owns them.
 #pragma once
 
+#include <csetjmp>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "runtime.h"
@@ -76,6 +79,7 @@ struct Frame {
     vyr_kw_args kwargs{nullptr, 0};
     Links temps{&temps, &temps};          // circular, this is the head
     vyr_structdef *held = nullptr;        // definitions kept alive until the frame ends
+    sigjmp_buf *jump = nullptr;           // where an error abandons the call (host_op)
 };
 
 extern Frame *current_frame; // never null: the root frame when no call runs
@@ -153,4 +157,60 @@ void host_message(HostError e, std::string text, int action);
 const LoadHooks &load_hooks();
 void reset_messages(); // forgets every message block
 
+// ---- Abandoning a routine call (call.cpp) -----------------------------------
+//
+// Every host operation that a module calls runs its body through host_op:
+//
+//     VYR_VPTR VYR_Gettmp(void) { return host_op([&]() -> VYR_VPTR { return new_temp(); }); }
+//
+// Normally an error is a C++ exception that unwinds through the module's
+// frames to call_routine. Built with VYR_ABANDON_LONGJMP, the runtime
+// abandons a call as a host that knows no C++ does: the error is caught at
+// the boundary, once the operation's own objects are destroyed, and the call
+// is left by siglongjmp to call_routine, over the module's frames without
+// unwinding them. Whatever the module held there is then lost, which is what
+// the sanitizers are to see if it ever happens. Nested operations (one host
+// operation calling another) leap from the outermost only.
+
+constexpr bool abandon_by_longjmp =
+#ifdef VYR_ABANDON_LONGJMP
+    true;
+#else
+    false;
+#endif
+
+extern bool in_host_op; // a host operation of a module's is running
+
+// Keeps err for call_routine, then leaps to the frame's jump.
+void park_error(Error err);
+[[noreturn]] void leap_to_call();
+
+template <class F> auto host_op(F &&f) -> decltype(f()) {
+    if constexpr (!abandon_by_longjmp) {
+        return f();
+    } else {
+        if (in_host_op || !current_frame->jump) return f();
+        in_host_op = true;
+        try {
+            if constexpr (std::is_void_v<decltype(f())>) {
+                f();
+                in_host_op = false;
+                return;
+            } else {
+                auto r = f();
+                in_host_op = false;
+                return r;
+            }
+        } catch (Error &e) {
+            park_error(std::move(e));
+        } catch (std::bad_alloc &) {
+            park_error(Error{std::string(host_error_name(HostError::NOMEM)), host_error_code(HostError::NOMEM),
+                             "out of memory."});
+        }
+        in_host_op = false;
+        leap_to_call(); // outside the handlers: the exception is gone by now
+    }
+}
+
 } // namespace vyr::rt::detail
+

@@ -146,31 +146,33 @@ extern "C" {
 
 int VYR_KWProcessByAddr(int argc, VYR_VPTR *argv, VYR_KW_ARGS *argk, const VYR_KW_PAR *kw_list,
                         VYR_VPTR *plain_args, int mask, int *free_required) {
-    VYR_ASSERT(kw_list && argc >= 0 && (argv || argc == 0));
-    if (free_required) *free_required = 0;
+    return host_op([&]() -> int {
+        VYR_ASSERT(kw_list && argc >= 0 && (argv || argc == 0));
+        if (free_required) *free_required = 0;
 
-    int n_entries = 0;
-    for (const VYR_KW_PAR *e = kw_list; e->keyword; e++, n_entries++) {
-        VYR_ASSERT(e->keyword[0] == '\0' || e->type == VYR_TYP_LONG || e->type == 0);
-        clear_target(*e); // absent keywords, and disabled ones, read as not given
-    }
-    VYR_ASSERT(n_entries <= 64);
+        int n_entries = 0;
+        for (const VYR_KW_PAR *e = kw_list; e->keyword; e++, n_entries++) {
+            VYR_ASSERT(e->keyword[0] == '\0' || e->type == VYR_TYP_LONG || e->type == 0);
+            clear_target(*e); // absent keywords, and disabled ones, read as not given
+        }
+        VYR_ASSERT(n_entries <= 64);
 
-    uint64_t seen = 0;
-    int n_kws = argk ? argk->n : 0;
-    for (int k = 0; k < n_kws; k++) {
-        const KeywordArg &given = argk->kws[k];
-        VYR_ASSERT(given.value);
-        int i = match(kw_list, mask, given.name);
-        if (seen & (uint64_t(1) << i))
-            keyword_error("keyword " + std::string(kw_list[i].keyword) + " is given more than once.");
-        seen |= uint64_t(1) << i;
-        fill_target(kw_list[i], given.value);
-    }
+        uint64_t seen = 0;
+        int n_kws = argk ? argk->n : 0;
+        for (int k = 0; k < n_kws; k++) {
+            const KeywordArg &given = argk->kws[k];
+            VYR_ASSERT(given.value);
+            int i = match(kw_list, mask, given.name);
+            if (seen & (uint64_t(1) << i))
+                keyword_error("keyword " + std::string(kw_list[i].keyword) + " is given more than once.");
+            seen |= uint64_t(1) << i;
+            fill_target(kw_list[i], given.value);
+        }
 
-    if (plain_args)
-        for (int i = 0; i < argc; i++) plain_args[i] = argv[i];
-    return argc;
+        if (plain_args)
+            for (int i = 0; i < argc; i++) plain_args[i] = argv[i];
+        return argc;
+    });
 }
 
 void VYR_KWFree(void) {}

@@ -169,25 +169,35 @@ void VYR_MessageFromBlock(VYR_MSG_BLOCK block, int code, int action, ...) {
     size_t i = size_t(-code);
     va_list ap;
     va_start(ap, action);
-    std::string text = render_stripped(block->formats[i].c_str(), ap);
-    va_end(ap);
-    act(block->names[i], code, std::move(text), action);
+    host_op([&]() -> void {
+        std::string text = render_stripped(block->formats[i].c_str(), ap);
+        va_end(ap);
+        act(block->names[i], code, std::move(text), action);
+    });
 }
 
 void VYR_MessageVE_NOTSCALAR(VYR_VPTR v, int action) {
-    standard(HostError::NOTSCALAR, v, "must be a scalar.", action);
+    return host_op([&]() -> void {
+        standard(HostError::NOTSCALAR, v, "must be a scalar.", action);
+    });
 }
 
 void VYR_MessageVE_REQSTR(VYR_VPTR v, int action) {
-    standard(HostError::REQSTR, v, "must be a string.", action);
+    return host_op([&]() -> void {
+        standard(HostError::REQSTR, v, "must be a string.", action);
+    });
 }
 
 void VYR_MessageVE_NOEXPR(VYR_VPTR v, int action) {
-    standard(HostError::NOEXPR, v, "must be a named variable.", action);
+    return host_op([&]() -> void {
+        standard(HostError::NOEXPR, v, "must be a named variable.", action);
+    });
 }
 
 void VYR_Message_BADARRDNUM(int action) {
-    host_message(HostError::BADARRDNUM, routine_prefix() + "arrays have at most 8 dimensions.", action);
+    return host_op([&]() -> void {
+        host_message(HostError::BADARRDNUM, routine_prefix() + "arrays have at most 8 dimensions.", action);
+    });
 }
 
 } // extern "C"

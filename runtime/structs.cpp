@@ -217,41 +217,47 @@ using namespace vyr::rt::detail;
 extern "C" {
 
 VYR_StructDefPtr VYR_MakeStruct(const char *name, const VYR_STRUCT_TAG_DEF *tags) {
-    VYR_ASSERT(tags);
-    // Shapes are checked before anything is made, so a bad one leaks nothing.
-    for (const VYR_STRUCT_TAG_DEF *t = tags; t->name; t++) {
-        VYR_ASSERT(t->type == VYR_TYP_STRING || is_numeric(t->type));
-        if (t->dims) checked_count(static_cast<int>(t->dims[0]), t->dims + 1, element_size(t->type));
-    }
-    vyr_structdef *d = new_def(name);
-    for (const VYR_STRUCT_TAG_DEF *t = tags; t->name; t++) {
-        vyr_structdef::Field f{upper_of(t->name), t->type, 0, {}, 1, 0};
-        if (t->dims) {
-            f.n_dim = static_cast<int>(t->dims[0]);
-            for (int i = 0; i < f.n_dim; i++) f.dims[i] = t->dims[i + 1];
-            f.n_elts = checked_count(f.n_dim, f.dims, element_size(t->type));
+    return host_op([&]() -> VYR_StructDefPtr {
+        VYR_ASSERT(tags);
+        // Shapes are checked before anything is made, so a bad one leaks nothing.
+        for (const VYR_STRUCT_TAG_DEF *t = tags; t->name; t++) {
+            VYR_ASSERT(t->type == VYR_TYP_STRING || is_numeric(t->type));
+            if (t->dims) checked_count(static_cast<int>(t->dims[0]), t->dims + 1, element_size(t->type));
         }
-        d->fields.push_back(std::move(f));
-    }
-    lay_out(*d);
-    hold(d);
-    if (name) {
-        auto &slot = named_defs()[d->name];
-        if (slot) release(slot); // a redefinition replaces the name's definition
-        slot = d;
-        retain(d);
-    }
-    return d;
+        vyr_structdef *d = new_def(name);
+        for (const VYR_STRUCT_TAG_DEF *t = tags; t->name; t++) {
+            vyr_structdef::Field f{upper_of(t->name), t->type, 0, {}, 1, 0};
+            if (t->dims) {
+                f.n_dim = static_cast<int>(t->dims[0]);
+                for (int i = 0; i < f.n_dim; i++) f.dims[i] = t->dims[i + 1];
+                f.n_elts = checked_count(f.n_dim, f.dims, element_size(t->type));
+            }
+            d->fields.push_back(std::move(f));
+        }
+        lay_out(*d);
+        hold(d);
+        if (name) {
+            auto &slot = named_defs()[d->name];
+            if (slot) release(slot); // a redefinition replaces the name's definition
+            slot = d;
+            retain(d);
+        }
+        return d;
+    });
 }
 
 char *VYR_MakeTempStruct(VYR_StructDefPtr sdef, int n_dim, VYR_MEMINT *dims, VYR_VPTR *result, int zero) {
-    (void)zero; // structure storage is always zeroed
-    return make_struct_temp(sdef, n_dim, dims, result);
+    return host_op([&]() -> char * {
+        (void)zero; // structure storage is always zeroed
+        return make_struct_temp(sdef, n_dim, dims, result);
+    });
 }
 
 char *VYR_MakeTempStructVector(VYR_StructDefPtr sdef, VYR_MEMINT n, VYR_VPTR *result, int zero) {
-    (void)zero;
-    return make_struct_temp(sdef, 1, &n, result);
+    return host_op([&]() -> char * {
+        (void)zero;
+        return make_struct_temp(sdef, 1, &n, result);
+    });
 }
 
 } // extern "C"

@@ -302,58 +302,75 @@ using namespace vyr::rt::detail;
 
 extern "C" {
 
-VYR_VPTR VYR_Gettmp(void) { return new_temp(); }
+VYR_VPTR VYR_Gettmp(void) {
+    return host_op([&]() -> VYR_VPTR { return new_temp(); });
+}
+
 
 void VYR_Deltmp(VYR_VPTR v) {
-    if (TempNode *n = pool_node(v)) free_temp(n);
+    return host_op([&]() -> void {
+        if (TempNode *n = pool_node(v)) free_temp(n);
+    });
 }
 
 void VYR_VarCopy(VYR_VPTR src, VYR_VPTR dst) {
-    VYR_ASSERT(src && dst);
-    if (src == dst) return;
-    if (TempNode *n = pool_node(src)) {
-        adopt(*dst, *src);
-        free_temp(n);
-    } else {
-        copy_value(*dst, *src);
-    }
+    return host_op([&]() -> void {
+        VYR_ASSERT(src && dst);
+        if (src == dst) return;
+        if (TempNode *n = pool_node(src)) {
+            adopt(*dst, *src);
+            free_temp(n);
+        } else {
+            copy_value(*dst, *src);
+        }
+    });
 }
 
 void VYR_StrStore(VYR_STRING *s, const char *text) {
-    VYR_ASSERT(s);
-    store_text(*s, text ? std::string_view(text) : std::string_view());
+    return host_op([&]() -> void {
+        VYR_ASSERT(s);
+        store_text(*s, text ? std::string_view(text) : std::string_view());
+    });
 }
 
 void VYR_StoreScalar(VYR_VPTR dest, int type, const VYR_ALLTYPES *value) {
-    VYR_ASSERT(dest && value);
-    VYR_ASSERT(type == VYR_TYP_STRING || is_numeric(type));
-    VYR_VARIABLE fresh{};
-    fresh.type = static_cast<uint8_t>(type);
-    if (type == VYR_TYP_STRING) {
-        store_text(fresh.value.str, string_of(value->str));
-        if (fresh.value.str.s) fresh.flags = VYR_V_DYNAMIC;
-    } else {
-        fresh.value = *value;
-    }
-    adopt(*dest, fresh);
+    return host_op([&]() -> void {
+        VYR_ASSERT(dest && value);
+        VYR_ASSERT(type == VYR_TYP_STRING || is_numeric(type));
+        VYR_VARIABLE fresh{};
+        fresh.type = static_cast<uint8_t>(type);
+        if (type == VYR_TYP_STRING) {
+            store_text(fresh.value.str, string_of(value->str));
+            if (fresh.value.str.s) fresh.flags = VYR_V_DYNAMIC;
+        } else {
+            fresh.value = *value;
+        }
+        adopt(*dest, fresh);
+    });
 }
 
 VYR_VPTR VYR_StrToSTRING(const char *text) {
-    VYR_VPTR t = new_temp();
-    set_string(*t, text ? std::string_view(text) : std::string_view());
-    return t;
+    return host_op([&]() -> VYR_VPTR {
+        VYR_VPTR t = new_temp();
+        set_string(*t, text ? std::string_view(text) : std::string_view());
+        return t;
+    });
 }
 
 char *VYR_MakeTempArray(int type, int n_dim, const VYR_MEMINT dims[], int init, VYR_VPTR *result) {
-    VYR_ASSERT(result && (dims || n_dim == 0));
-    checked_count(n_dim, dims, element_size(type)); // before a temporary exists
-    VYR_VPTR t = new_temp();
-    *result = t;
-    return make_array_value(*t, type, n_dim, dims, init);
+    return host_op([&]() -> char * {
+        VYR_ASSERT(result && (dims || n_dim == 0));
+        checked_count(n_dim, dims, element_size(type)); // before a temporary exists
+        VYR_VPTR t = new_temp();
+        *result = t;
+        return make_array_value(*t, type, n_dim, dims, init);
+    });
 }
 
 char *VYR_MakeTempVector(int type, VYR_MEMINT n, int init, VYR_VPTR *result) {
-    return VYR_MakeTempArray(type, 1, &n, init, result);
+    return host_op([&]() -> char * {
+        return VYR_MakeTempArray(type, 1, &n, init, result);
+    });
 }
 
 const char *VYR_VarName(VYR_VPTR v) {

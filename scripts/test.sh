@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Sets up a fresh machine, builds the project twice (plain, and with
 # AddressSanitizer and UndefinedBehaviorSanitizer) and runs every test in
-# both builds. Any failure or sanitizer report fails the run.
+# both builds; then builds vyr and the module a third time, sanitized and
+# with a runtime that abandons routine calls by siglongjmp as a C host
+# would, and runs the program tests against it. Any failure or sanitizer
+# report fails the run.
 set -eu
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -15,3 +18,7 @@ for build in build build-asan; do
   cmake --build "$build" -j"$jobs"
   ctest --test-dir "$build" -j"$jobs" --output-on-failure --no-tests=error
 done
+echo "== build-longjmp (program tests)"
+cmake -S . -B build-longjmp -DVYR_SANITIZE=ON -DVYR_ABANDON_LONGJMP=ON -DVYR_BUILD_TESTS=ON >/dev/null
+cmake --build build-longjmp -j"$jobs" --target vyr vyr_netcdf
+ctest --test-dir build-longjmp -j"$jobs" --output-on-failure --no-tests=error -R '^prog/'

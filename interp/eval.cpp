@@ -397,6 +397,10 @@ void Evaluator::eval(const Expr &e, VYR_VARIABLE &out) {
         return;
     }
     case ExprKind::Neg: {
+        if (several_operations(e)) {
+            fused(e, out);
+            return;
+        }
         Scratch s;
         const VYR_VARIABLE &x = *operand(*static_cast<const UnaryExpr &>(e).operand, s.v);
         negate(out, x, &x == &s.v ? &s.v : nullptr);
@@ -418,6 +422,10 @@ void Evaluator::eval(const Expr &e, VYR_VARIABLE &out) {
         return;
     }
     case ExprKind::Binary: {
+        if (several_operations(e)) {
+            fused(e, out);
+            return;
+        }
         const auto &b = static_cast<const BinaryExpr &>(e);
         Scratch sa, sb;
         const VYR_VARIABLE &x = *operand(*b.lhs, sa.v);
@@ -430,6 +438,137 @@ void Evaluator::eval(const Expr &e, VYR_VARIABLE &out) {
     case ExprKind::Field: field(static_cast<const FieldExpr &>(e), out); return;
     case ExprKind::Array: array(static_cast<const ArrayExpr &>(e), out); return;
     }
+}
+
+// ---- Element operations in one pass -------------------------------------------
+
+namespace {
+
+inline const Expr &ungrouped(const Expr &e) {
+    const Expr *x = &e;
+    while (x->kind == ExprKind::Group) x = static_cast<const UnaryExpr *>(x)->operand.get();
+    return *x;
+}
+
+bool is_operation(const Expr &e) {
+    ExprKind k = ungrouped(e).kind;
+    return k == ExprKind::Binary || k == ExprKind::Neg;
+}
+
+// The operands of an operation (none for anything else), groups removed.
+inline int operands_of(const Expr &e, const Expr **out) {
+    if (e.kind == ExprKind::Neg) {
+        out[0] = &ungrouped(*static_cast<const UnaryExpr &>(e).operand);
+        return 1;
+    }
+    if (e.kind != ExprKind::Binary) return 0;
+    const auto &b = static_cast<const BinaryExpr &>(e);
+    out[0] = &ungrouped(*b.lhs);
+    out[1] = &ungrouped(*b.rhs);
+    return 2;
+}
+
+inline bool holds_array(const Expr &x) {
+    if (x.kind == ExprKind::Var) return is_array(*static_cast<const VarExpr &>(x).var);
+    return x.kind == ExprKind::Const && is_array(static_cast<const ConstExpr &>(x).value);
+}
+
+// Whether a variable or literal among the operands of e, or of its operands'
+// operations, holds an array now: the sign that fusing pays. A scalar
+// expression would only pay for the bookkeeping (three times its own cost),
+// and looking deeper would cost the scalar loops more than it finds.
+bool array_operand(const Expr &e) {
+    const Expr *ops[2], *inner[2];
+    for (int i = 0, n = operands_of(e, ops); i < n; i++) {
+        if (holds_array(*ops[i])) return true;
+        for (int k = 0, m = operands_of(*ops[i], inner); k < m; k++)
+            if (holds_array(*inner[k])) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// An operation with another one as an operand (a * 2 + 1, -(a * b)), on an
+// array variable.
+bool Evaluator::several_operations(const Expr &e) {
+    bool several;
+    if (e.kind == ExprKind::Neg) {
+        several = is_operation(*static_cast<const UnaryExpr &>(e).operand);
+    } else {
+        const auto &b = static_cast<const BinaryExpr &>(e);
+        several = is_operation(*b.lhs) || is_operation(*b.rhs);
+    }
+    return several && array_operand(e);
+}
+
+// The values computed for a fused expression: its operands that are no
+// variables, and what was computed alone. Plain slots, so that a scalar
+// expression pays nothing for the ones it does not use.
+class Evaluator::Pool {
+public:
+    Pool() {}
+    Pool(const Pool &) = delete;
+    Pool &operator=(const Pool &) = delete;
+    ~Pool() {
+        for (int i = 0; i < used_; i++) release(v_[i]);
+    }
+    VYR_VARIABLE &next() {
+        VYR_VARIABLE &v = v_[used_++];
+        v = VYR_VARIABLE{};
+        v.flags = VYR_V_CONST;
+        return v;
+    }
+
+private:
+    VYR_VARIABLE v_[3 * Fusion::max_nodes];
+    int used_ = 0;
+};
+
+// Kept out of line: its tables would otherwise weigh on every evaluation.
+[[gnu::noinline]] void Evaluator::fused(const Expr &e, VYR_VARIABLE &out) {
+    Fusion f;
+    Pool pool;
+    int root = fuse(e, f, pool, Fusion::max_nodes);
+    VYR_VARIABLE *spare;
+    const VYR_VARIABLE &v = f.value(root, out, &spare);
+    if (&v == &out) return;
+    if (spare) move_into(out, *spare);
+    else copy_into(out, v);
+}
+
+// Adds e to f within budget nodes, children first: operations that can join
+// the pass as nodes, the rest evaluated as they would be alone, in the same
+// order, so that the same error comes first.
+int Evaluator::fuse(const Expr &e, Fusion &f, Pool &pool, int budget) {
+    const Expr &x = ungrouped(e);
+    if (x.kind == ExprKind::Binary && budget >= 3) {
+        const auto &b = static_cast<const BinaryExpr &>(x);
+        int before = f.size();
+        int l = fuse(*b.lhs, f, pool, budget - 2);
+        int r = fuse(*b.rhs, f, pool, budget - 1 - (f.size() - before));
+        int n = f.binary(b.op, l, r);
+        if (n >= 0) return n;
+        VYR_VARIABLE *sl, *sr;
+        const VYR_VARIABLE &vl = f.value(l, pool.next(), &sl);
+        const VYR_VARIABLE &vr = f.value(r, pool.next(), &sr);
+        VYR_VARIABLE &res = pool.next();
+        binary_op(b.op, res, vl, vr, sl, sr);
+        return f.operand(res, &res);
+    }
+    if (x.kind == ExprKind::Neg && budget >= 2) {
+        int c = fuse(*static_cast<const UnaryExpr &>(x).operand, f, pool, budget - 1);
+        int n = f.negation(c);
+        if (n >= 0) return n;
+        VYR_VARIABLE *sc;
+        const VYR_VARIABLE &vc = f.value(c, pool.next(), &sc);
+        VYR_VARIABLE &res = pool.next();
+        negate(res, vc, sc);
+        return f.operand(res, &res);
+    }
+    VYR_VARIABLE &s = pool.next();
+    const VYR_VARIABLE *v = operand(x, s);
+    return f.operand(*v, v == &s ? &s : nullptr);
 }
 
 // ---- Calls -------------------------------------------------------------------

@@ -26,6 +26,7 @@
 
 #include "ast.h"
 #include "builtins.h"
+#include "ops.h"
 #include "subscript.h"
 
 namespace vyr::interp {
@@ -81,6 +82,12 @@ private:
     // scratch. Never undefined.
     const VYR_VARIABLE *operand(const Expr &e, VYR_VARIABLE &scratch);
     bool condition(const Expr &e, const char *what);
+
+    // An expression of several element operations in one pass (ops.h).
+    class Pool;
+    static bool several_operations(const Expr &e);
+    void fused(const Expr &e, VYR_VARIABLE &out);
+    int fuse(const Expr &e, Fusion &f, Pool &pool, int budget);
 
     void call(const CallExpr &c, bool is_function, VYR_VARIABLE *result);
     void index(const IndexExpr &e, VYR_VARIABLE &out);

@@ -7,6 +7,8 @@
 #include "ops.h"
 
 #include <algorithm>
+#include <cassert>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -327,6 +329,169 @@ bool truth(const VYR_VARIABLE &v, const char *what) {
     case VYR_TYP_FLOAT: return v.value.f != 0;
     case VYR_TYP_DOUBLE: return v.value.d != 0;
     default: return v.value.str.slen != 0;
+    }
+}
+
+// ---- Fusion ------------------------------------------------------------------
+
+namespace {
+
+// Elements in one block of a fused pass: the buffers of all the operations
+// of a tree together stay in the processor's cache.
+constexpr VYR_MEMINT fused_block = 1024;
+
+bool can_fail(BinOp op, int calc) {
+    return is_integer_type(calc) && (op == BinOp::Div || op == BinOp::Mod || op == BinOp::Pow);
+}
+
+template <class T> void op_block(BinOp op, char *out, const T *x, bool xa, const T *y, bool ya, VYR_MEMINT len) {
+    if (is_comparison(op)) {
+        auto *r = reinterpret_cast<uint8_t *>(out);
+        switch (op) {
+        case BinOp::Eq: kernel(r, x, xa, y, ya, len, [](T p, T q) -> uint8_t { return p == q; }); break;
+        case BinOp::Ne: kernel(r, x, xa, y, ya, len, [](T p, T q) -> uint8_t { return p != q; }); break;
+        case BinOp::Lt: kernel(r, x, xa, y, ya, len, [](T p, T q) -> uint8_t { return p < q; }); break;
+        case BinOp::Le: kernel(r, x, xa, y, ya, len, [](T p, T q) -> uint8_t { return p <= q; }); break;
+        case BinOp::Gt: kernel(r, x, xa, y, ya, len, [](T p, T q) -> uint8_t { return p > q; }); break;
+        default: kernel(r, x, xa, y, ya, len, [](T p, T q) -> uint8_t { return p >= q; }); break;
+        }
+        return;
+    }
+    T *r = reinterpret_cast<T *>(out);
+    switch (op) {
+    case BinOp::Add: kernel(r, x, xa, y, ya, len, [](T p, T q) { return add<T>(p, q); }); break;
+    case BinOp::Sub: kernel(r, x, xa, y, ya, len, [](T p, T q) { return sub<T>(p, q); }); break;
+    case BinOp::Mul: kernel(r, x, xa, y, ya, len, [](T p, T q) { return mul<T>(p, q); }); break;
+    case BinOp::Div: kernel(r, x, xa, y, ya, len, [](T p, T q) { return div<T>(p, q); }); break;
+    case BinOp::Mod: kernel(r, x, xa, y, ya, len, [](T p, T q) { return mod<T>(p, q); }); break;
+    default: kernel(r, x, xa, y, ya, len, [](T p, T q) { return power<T>(p, q); }); break;
+    }
+}
+
+} // namespace
+
+int Fusion::add(const Node &n) {
+    assert(n_ < max_nodes); // the evaluator bounds the tree it hands over
+    nodes_[n_] = n;
+    return n_++;
+}
+
+int Fusion::operand(const VYR_VARIABLE &v, VYR_VARIABLE *spare) {
+    bool arr = is_array(v) && !is_struct(v);
+    return add(Node{BinOp::Add, false, -1, -1, v.type, v.type, arr, element_count(v), arr ? v.value.arr : nullptr,
+                    &v, spare, nullptr, nullptr});
+}
+
+int Fusion::binary(BinOp op, int a, int b) {
+    const Node &x = nodes_[a], &y = nodes_[b];
+    if (!is_numeric_type(x.type) || !is_numeric_type(y.type) || !(x.array || y.array)) return -1;
+    if (x.array && y.array && x.count != y.count) return -1;
+    int calc = higher_type(x.type, y.type);
+    if (can_fail(op, calc)) return -1;
+    const Node &shape = x.array ? x : y;
+    return add(Node{op, false, a, b, is_comparison(op) ? int(VYR_TYP_BYTE) : calc, calc, true, shape.count,
+                    shape.shape, nullptr, nullptr, nullptr, nullptr});
+}
+
+int Fusion::negation(int a) {
+    const Node &x = nodes_[a];
+    if (!is_numeric_type(x.type) || !x.array) return -1;
+    return add(Node{BinOp::Sub, true, a, -1, x.type, x.type, true, x.count, x.shape, nullptr, nullptr, nullptr,
+                    nullptr});
+}
+
+const VYR_VARIABLE &Fusion::value(int n, VYR_VARIABLE &scratch, VYR_VARIABLE **spare) {
+    if (nodes_[n].value) {
+        *spare = nodes_[n].spare;
+        return *nodes_[n].value;
+    }
+    run(n, scratch);
+    *spare = &scratch;
+    return scratch;
+}
+
+// One block of operation n into r, from its children's blocks.
+void Fusion::block(const Node &n, char *r, VYR_MEMINT first, VYR_MEMINT len) {
+    with_type(n.calc, [&](auto *tag) {
+        using T = std::remove_pointer_t<decltype(tag)>;
+        T tmp[2][fused_block], one[2];
+        const T *in[2];
+        bool arr[2];
+        for (int k = 0; k < (n.neg ? 1 : 2); k++) {
+            const Node &c = nodes_[k ? n.b : n.a];
+            arr[k] = c.array;
+            if (!c.array) {
+                one[k] = scalar_as<T>(*c.value);
+                in[k] = &one[k];
+            } else {
+                const char *p = c.value ? c.data + size_t(first) * size_t(rt::type_size(c.type)) : c.buf;
+                in[k] = block_as<T>(c.type, p, len, tmp[k]);
+            }
+        }
+        if (n.neg) {
+            T *o = reinterpret_cast<T *>(r);
+            for (VYR_MEMINT i = 0; i < len; i++) o[i] = sub<T>(T(0), in[0][i]);
+        } else {
+            op_block<T>(n.op, r, in[0], arr[0], in[1], arr[1], len);
+        }
+    });
+}
+
+void Fusion::run(int root, VYR_VARIABLE &out) {
+    // The operations under root, children first; operands are read in place.
+    int order[max_nodes], n_ops = 0;
+    int stack[max_nodes], top = 0;
+    bool seen[max_nodes] = {};
+    stack[top++] = root;
+    while (top) { // post-order without recursion
+        int i = stack[top - 1];
+        Node &x = nodes_[i];
+        if (x.value || seen[i]) {
+            top--;
+            if (!x.value) order[n_ops++] = i;
+            continue;
+        }
+        seen[i] = true;
+        if (x.b >= 0 && !nodes_[x.b].value) stack[top++] = x.b;
+        if (!nodes_[x.a].value) stack[top++] = x.a;
+    }
+    Node &r = nodes_[root];
+
+    // The result: the storage of a spare operand of the result's type, when
+    // the tree has one, else a new array.
+    Node *spare = nullptr;
+    for (int k = 0; k < n_ops && !spare; k++)
+        for (int c : {nodes_[order[k]].a, nodes_[order[k]].b}) {
+            if (c < 0) continue;
+            Node &x = nodes_[c];
+            if (x.value && x.spare && x.array && x.type == r.type && !spare) spare = &x;
+        }
+    for (int k = 0; k < n_ops; k++)
+        for (int c : {nodes_[order[k]].a, nodes_[order[k]].b})
+            if (c >= 0 && nodes_[c].value) nodes_[c].data = element_data(*nodes_[c].value);
+    if (spare) {
+        VYR_ARRAY &arr = *spare->spare->value.arr;
+        if (&arr != r.shape) {
+            arr.n_dim = r.shape->n_dim;
+            std::copy(r.shape->dim, r.shape->dim + VYR_MAX_ARRAY_DIM, arr.dim);
+        }
+        move_into(out, *spare->spare);
+        spare->data = out.value.arr->data;
+    } else {
+        rt::make_array(out, r.type, r.shape->n_dim, r.shape->dim, VYR_ARR_INI_NOP);
+    }
+
+    VYR_MEMINT n = r.count, per = std::min(n, fused_block);
+    auto bufs = std::make_unique<double[]>(size_t(per) * size_t(n_ops)); // 8 bytes hold any element
+    for (int k = 0; k < n_ops; k++) nodes_[order[k]].buf = reinterpret_cast<char *>(&bufs[size_t(k) * size_t(per)]);
+    char *dst = out.value.arr->data;
+    size_t elt = size_t(rt::type_size(r.type));
+    for (VYR_MEMINT first = 0; first < n; first += fused_block) {
+        VYR_MEMINT len = std::min(fused_block, n - first);
+        for (int k = 0; k < n_ops; k++) {
+            Node &x = nodes_[order[k]];
+            block(x, order[k] == root ? dst + size_t(first) * elt : x.buf, first, len);
+        }
     }
 }
 

@@ -24,6 +24,60 @@ void binary_op(BinOp op, VYR_VARIABLE &out, const VYR_VARIABLE &a, const VYR_VAR
 // Unary minus, keeping the type (the BYTE 5 gives 251); spare as above.
 void negate(VYR_VARIABLE &out, const VYR_VARIABLE &a, VYR_VARIABLE *spare = nullptr);
 
+// A tree of element-by-element operations on numeric arrays, evaluated in
+// one pass a block at a time: a * 2.0F + 1.0F reads a once and writes only
+// its result, where operation by operation it would make and walk an array
+// per operation. Only operations that cannot fail join (no integer /, MOD
+// or ^), on operands whose element counts agree, so the pass raises no
+// error and the order of errors is that of evaluating operation by
+// operation, which the caller does for whatever does not join.
+//
+//     Fusion f;
+//     int x = f.operand(a, nullptr), y = f.operand(two, nullptr);
+//     int m = f.binary(BinOp::Mul, x, y);    // -1: compute it alone
+//     f.run(m, out);
+class Fusion {
+public:
+    static constexpr int max_nodes = 32;
+
+    // v: a defined value that outlives the fusion; spare: v itself when the
+    // caller gives it up (its storage may become the result's), else null.
+    int operand(const VYR_VARIABLE &v, VYR_VARIABLE *spare);
+    // The node of a op b, or -1 when it cannot join (the caller computes it
+    // with binary_op on value(a) and value(b) and adds that as an operand).
+    int binary(BinOp op, int a, int b);
+    int negation(int a); // -1 when it cannot join
+    // The value of node n: an operand's own value, else computed into
+    // scratch (empty) by run. *spare is set to what the caller may give up:
+    // an operand's spare, or scratch.
+    const VYR_VARIABLE &value(int n, VYR_VARIABLE &scratch, VYR_VARIABLE **spare);
+    // out (empty) = the value of node n, which is an operation.
+    void run(int n, VYR_VARIABLE &out);
+    int size() const { return n_; }
+
+private:
+    // No initializers: the table is made on every evaluation of a fused
+    // expression, and add() sets each field of a node it fills.
+    struct Node {
+        BinOp op;
+        bool neg;                   // a negation of a
+        int a, b;                   // children; -1 for an operand
+        int type;                   // of the value
+        int calc;                   // the type it computes in (a comparison gives BYTE)
+        bool array;
+        VYR_MEMINT count;
+        const VYR_ARRAY *shape;     // of the value, when an array
+        const VYR_VARIABLE *value;  // an operand's; null for an operation
+        VYR_VARIABLE *spare;
+        const char *data;           // an operand's elements, during run
+        char *buf;                  // an operation's block, during run
+    };
+    Node nodes_[max_nodes];
+    int n_ = 0;
+    int add(const Node &n);
+    void block(const Node &n, char *r, VYR_MEMINT first, VYR_MEMINT len);
+};
+
 // Whether a scalar counts as true: nonzero, or a non-empty string. what
 // names the place for the error when v is no scalar ("the IF condition").
 bool truth(const VYR_VARIABLE &v, const char *what);

@@ -168,15 +168,19 @@ constexpr VYR_MEMINT block_elements = 2048;
 
 // Elements first .. first + len - 1 of the numeric value v read as T: v's
 // own storage when its type is T, else converted into buf (len elements).
-template <class T> inline const T *elements_as(const VYR_VARIABLE &v, VYR_MEMINT first, VYR_MEMINT len, T *buf) {
-    const char *p = element_data(v);
-    if (v.type == type_of<T>()) return reinterpret_cast<const T *>(p) + first;
-    with_type(v.type, [&](auto *tag) {
+// len elements of numeric type `type` at p read as T: p itself when the
+// type is T's, else converted into buf.
+template <class T> inline const T *block_as(int type, const char *p, VYR_MEMINT len, T *buf) {
+    if (type == type_of<T>()) return reinterpret_cast<const T *>(p);
+    with_type(type, [&](auto *tag) {
         using S = std::remove_pointer_t<decltype(tag)>;
-        const S *s = reinterpret_cast<const S *>(p) + first;
+        const S *s = reinterpret_cast<const S *>(p);
         for (VYR_MEMINT i = 0; i < len; i++) buf[i] = convert_to<T>(s[i]);
     });
     return buf;
+}
+template <class T> inline const T *elements_as(const VYR_VARIABLE &v, VYR_MEMINT first, VYR_MEMINT len, T *buf) {
+    return block_as<T>(v.type, element_data(v) + size_t(first) * size_t(rt::type_size(v.type)), len, buf);
 }
 
 // How errors name a value: a named variable's name, else "the value"

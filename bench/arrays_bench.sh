@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Benchmarks of whole-array work in the interpreter against numpy in the
+# same run: the time (best of REPS inside one program, start-up and the
+# making of the array not counted) and the peak resident memory of a
+# single run, read from /usr/bin/time -v (that one includes the array).
+#
+#     bash bench/arrays_bench.sh [BUILD_DIR]      (default: build)
+#
+# Needs a built tree and /usr/bin/python3 with numpy; about 2.5 GiB of free
+# memory (the SUM figures use a 1 GiB array).
+set -eu
+cd "$(dirname "$0")/.."
+build=${1:-build}
+vyr=$PWD/$build/vyr
+py=/usr/bin/python3
+for f in "$vyr" "$py" /usr/bin/time; do [ -e "$f" ] || { echo "missing $f: build first" >&2; exit 2; }; done
+
+REPS=5
+N256=$((64 * 1024 * 1024))    # 256 MiB of FLOAT
+N1G=$((256 * 1024 * 1024))    # 1 GiB of FLOAT
+
+seconds() { "$@" | tail -1; }
+peak_mib() { # the peak resident memory of a command, in MiB
+  /usr/bin/time -v "$@" 2>&1 >/dev/null | awk '/Maximum resident set size/ {printf "%.0f", $6 / 1024}'
+}
+ratio() { $py -c "import sys; print(f'{float(sys.argv[1]) / float(sys.argv[2]):.2f}')" "$1" "$2"; }
+
+printf '%-44s %10s %10s %8s  %s\n' "figure" "vyr" "numpy" "vyr/np" "target"
+row() { # label what n target_time target_peak
+  local label=$1 what=$2 n=$3 tt=$4 tp=$5
+  local tv tn pv pn
+  tv=$(seconds "$vyr" bench/arrays.vyr "$what" "$n" $REPS)
+  tn=$(seconds $py bench/arrays_numpy.py "$what" "$n" $REPS)
+  pv=$(peak_mib "$vyr" bench/arrays.vyr "$what" "$n" 1)
+  pn=$(peak_mib $py bench/arrays_numpy.py "$what" "$n" 1)
+  printf '%-44s %9.4fs %9.4fs %8s  %s\n' "$label: time" "$tv" "$tn" "$(ratio "$tv" "$tn")" "$tt"
+  printf '%-44s %7s MiB %6s MiB %8s  %s\n' "$label: peak memory" "$pv" "$pn" "$(ratio "$pv" "$pn")" "$tp"
+}
+row "a = a * 2.0F + 1.0F, 256 MiB FLOAT" arith $N256 "at most 1.0" "at most 544 MiB (a + one array)"
+row "SUM(a), 1 GiB FLOAT" sum $N1G "" "the array + a few MiB"
+row "MEAN(a, /NAN), 256 MiB FLOAT" mean $N256 "" "the array + a few MiB"
+row "b = SQRT(a), 256 MiB FLOAT" sqrt $N256 "" "a + b"

@@ -57,9 +57,18 @@ struct VarExpr : Expr {
     VarExpr(VarRef v, int l, int c) : Expr(ExprKind::Var, l, c), var(v) {}
 };
 
+// For an element operation (Neg, Binary): the variables whose values decide
+// whether it is worked out in one pass with the operations among its
+// operands (eval.cpp, several_operations); found on its first run and kept.
+struct FusionProbe {
+    int8_t n = -1; // -1: not looked for yet; 0: never
+    const VarRef *vars[4];
+};
+
 // Group, Neg, Not.
 struct UnaryExpr : Expr {
     ExprPtr operand;
+    mutable FusionProbe probe; // Neg
     UnaryExpr(ExprKind k, ExprPtr e, int l, int c) : Expr(k, l, c), operand(std::move(e)) {
         depth = operand->depth + 1;
     }
@@ -69,6 +78,7 @@ struct UnaryExpr : Expr {
 struct BinaryExpr : Expr {
     BinOp op;
     ExprPtr lhs, rhs;
+    mutable FusionProbe probe; // Binary
     BinaryExpr(ExprKind k, BinOp o, ExprPtr a, ExprPtr b, int l, int c)
         : Expr(k, l, c), op(o), lhs(std::move(a)), rhs(std::move(b)) {
         depth = std::max(lhs->depth, rhs->depth) + 1;

@@ -468,38 +468,33 @@ inline int operands_of(const Expr &e, const Expr **out) {
     return 2;
 }
 
-inline bool holds_array(const Expr &x) {
-    if (x.kind == ExprKind::Var) return is_array(*static_cast<const VarExpr &>(x).var);
-    return x.kind == ExprKind::Const && is_array(static_cast<const ConstExpr &>(x).value);
-}
-
-// Whether a variable or literal among the operands of e, or of its operands'
-// operations, holds an array now: the sign that fusing pays. A scalar
-// expression would only pay for the bookkeeping (three times its own cost),
-// and looking deeper would cost the scalar loops more than it finds.
-bool array_operand(const Expr &e) {
-    const Expr *ops[2], *inner[2];
-    for (int i = 0, n = operands_of(e, ops); i < n; i++) {
-        if (holds_array(*ops[i])) return true;
-        for (int k = 0, m = operands_of(*ops[i], inner); k < m; k++)
-            if (holds_array(*inner[k])) return true;
-    }
-    return false;
-}
-
 } // namespace
 
-// An operation with another one as an operand (a * 2 + 1, -(a * b)), on an
-// array variable.
+// An operation with another one as an operand (a * 2 + 1, -(a * b)), where
+// a variable among the operands, or among its operands' operands, holds an
+// array now: the sign that fusing pays. A scalar expression would only pay
+// for the bookkeeping (three times its own cost); the variables to look at
+// are found once per expression, so that a scalar loop pays almost nothing.
 bool Evaluator::several_operations(const Expr &e) {
-    bool several;
-    if (e.kind == ExprKind::Neg) {
-        several = is_operation(*static_cast<const UnaryExpr &>(e).operand);
-    } else {
-        const auto &b = static_cast<const BinaryExpr &>(e);
-        several = is_operation(*b.lhs) || is_operation(*b.rhs);
+    FusionProbe &p = e.kind == ExprKind::Neg ? static_cast<const UnaryExpr &>(e).probe
+                                             : static_cast<const BinaryExpr &>(e).probe;
+    if (p.n < 0) {
+        p.n = 0;
+        const Expr *ops[2], *inner[2];
+        int n = operands_of(e, ops);
+        bool several = false;
+        for (int i = 0; i < n; i++) several = several || is_operation(*ops[i]);
+        auto probe = [&](const Expr &x) {
+            if (x.kind == ExprKind::Var && p.n < 4) p.vars[p.n++] = &static_cast<const VarExpr &>(x).var;
+        };
+        for (int i = 0; i < n && several; i++) {
+            probe(*ops[i]);
+            for (int k = 0, m = operands_of(*ops[i], inner); k < m; k++) probe(*inner[k]);
+        }
     }
-    return several && array_operand(e);
+    for (int k = 0; k < p.n; k++)
+        if (is_array(var(*p.vars[k]))) return true;
+    return false;
 }
 
 // The values computed for a fused expression: its operands that are no
@@ -511,7 +506,7 @@ public:
     Pool(const Pool &) = delete;
     Pool &operator=(const Pool &) = delete;
     ~Pool() {
-        for (int i = 0; i < used_; i++) release(v_[i]);
+        for (int i = 0; i < used_; i++) empty_value(v_[i]);
     }
     VYR_VARIABLE &next() {
         VYR_VARIABLE &v = v_[used_++];

@@ -85,7 +85,7 @@ private:
 
     // An expression of several element operations in one pass (ops.h).
     class Pool;
-    static bool several_operations(const Expr &e);
+    bool several_operations(const Expr &e);
     void fused(const Expr &e, VYR_VARIABLE &out);
     int fuse(const Expr &e, Fusion &f, Pool &pool, int budget);
 

@@ -214,12 +214,14 @@ VYR_MEMINT where(VYR_VARIABLE &out, const VYR_VARIABLE &mask) {
     return with_type(mask.type, [&](auto *tag) -> VYR_MEMINT {
         using T = std::remove_pointer_t<decltype(tag)>;
         const T *p = reinterpret_cast<const T *>(element_data(mask));
-        VYR_MEMINT found = 0, last = 0;
-        for (VYR_MEMINT i = 0; i < n; i++)
-            if (p[i] != 0) { // a NaN counts: it is nonzero
-                found++;
-                last = i;
-            }
+        // In runs of 64: a run of zeros is passed over with one vector test.
+        constexpr VYR_MEMINT run = 64;
+        VYR_MEMINT found = 0, last = n - 1;
+        for (VYR_MEMINT i = 0; i < n; i += run) {
+            uint32_t c = 0;
+            for (VYR_MEMINT j = i, end = std::min(i + run, n); j < end; j++) c += p[j] != 0; // NaN is nonzero
+            found += c;
+        }
         if (found == 0) {
             set_number<int32_t>(out, -1);
             return 0;
@@ -227,9 +229,16 @@ VYR_MEMINT where(VYR_VARIABLE &out, const VYR_VARIABLE &mask) {
         auto fill = [&](auto *itag) {
             using I = std::remove_pointer_t<decltype(itag)>;
             I *r = reinterpret_cast<I *>(rt::make_array(out, type_of<I>(), 1, &found, VYR_ARR_INI_NOP));
-            for (VYR_MEMINT i = 0, k = 0; i < n; i++)
-                if (p[i] != 0) r[k++] = I(i);
+            for (VYR_MEMINT i = 0, k = 0; k < found; i += run) {
+                VYR_MEMINT end = std::min(i + run, n);
+                uint32_t c = 0;
+                for (VYR_MEMINT j = i; j < end; j++) c += p[j] != 0;
+                if (c == 0) continue;
+                for (VYR_MEMINT j = i; j < end; j++)
+                    if (p[j] != 0) r[k++] = I(j);
+            }
         };
+        while (p[last] == 0) last--;
         if (last <= std::numeric_limits<int32_t>::max()) fill(static_cast<int32_t *>(nullptr));
         else fill(static_cast<int64_t *>(nullptr));
         return found;

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Datasets left open are closed when vyr ends, whatever the way: records,
 attributes and definitions all reach the file. Each case leaves one dataset
-with records written since its last sync and one still in define mode, ends
+with records written since its last sync, one still in define mode and a
+netCDF-4 one, ends
 vyr its own way, and reads both files back with ncdump.
 
     exit_closes.py build/vyr
@@ -23,12 +24,18 @@ d = NCDF_CREATE('b.nc', /CLOBBER)
 x = NCDF_DIMDEF(d, 'x', 4)
 w = NCDF_VARDEF(d, 'w', [x], /FLOAT)
 NCDF_ATTPUT, d, w, 'units', 'K'
+h = NCDF_CREATE('c.nc', /CLOBBER, FORMAT='NETCDF4')
+r = NCDF_DIMDEF(h, 'r', /UNLIMITED)
+u = NCDF_VARDEF(h, 'u', [r], /SHORT)
+NCDF_CONTROL, h, /ENDEF
+NCDF_VARPUT, h, u, [7, 8]
 """
 
 # Lines that must be in ncdump's output of each file.
 WANT = {
     "a.nc": ["t = UNLIMITED ; // (3 currently)", ':title = "kept" ;', "v = 0, 10, 20 ;"],
     "b.nc": ["x = 4 ;", "float w(x) ;", 'w:units = "K" ;'],
+    "c.nc": ["r = UNLIMITED ; // (2 currently)", "u = 7, 8 ;"],  # netCDF-4: closed before HDF5 ends
 }
 
 # A program that waits to be stopped: ready.nc tells the test that all of

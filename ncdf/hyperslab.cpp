@@ -18,15 +18,22 @@
 #include "var_facts.h"
 
 VYR_VPTR keycount_v, keystart_v, keystride_v;
+int is_decode, is_encode;
+VYR_VPTR keymissing_v;
 
-// Each keyword hands over the caller's own value (VYR_KW_F_IN), so that a
-// LONG COUNT can be left holding the counts a read used.
+// Each selection keyword hands over the caller's own value (VYR_KW_F_IN), so
+// that a LONG COUNT can be left holding the counts a read used. DECODE and
+// MISSING belong to the reads, ENCODE to NCDF_VARPUT: each routine sees only
+// its own, so no prefix that works without them has become ambiguous.
 // clang-format off
 const VYR_KW_PAR putget_keywords[] = {
-    {"COUNT",  VYR_TYP_LONG, 1, VYR_KW_F_IN, nullptr, &keycount_v},
-    {"OFFSET", VYR_TYP_LONG, 3, VYR_KW_F_IN, nullptr, &keystart_v},
-    {"STRIDE", VYR_TYP_LONG, 3, VYR_KW_F_IN, nullptr, &keystride_v},
-    {nullptr,  0,            0, 0,           nullptr, nullptr},
+    {"COUNT",   VYR_TYP_LONG, 1, VYR_KW_F_IN,   nullptr, &keycount_v},
+    {"DECODE",  VYR_TYP_LONG, 4, VYR_KW_F_FLAG, nullptr, &is_decode},
+    {"ENCODE",  VYR_TYP_LONG, 8, VYR_KW_F_FLAG, nullptr, &is_encode},
+    {"MISSING", VYR_TYP_LONG, 4, VYR_KW_F_OUT,  nullptr, &keymissing_v},
+    {"OFFSET",  VYR_TYP_LONG, 3, VYR_KW_F_IN,   nullptr, &keystart_v},
+    {"STRIDE",  VYR_TYP_LONG, 3, VYR_KW_F_IN,   nullptr, &keystride_v},
+    {nullptr,   0,            0, 0,             nullptr, nullptr},
 };
 // clang-format on
 
@@ -121,7 +128,9 @@ int ncdf_put_element(int cdfid, int varid, int rank, const long *start, const vo
 
 void putget_start(putget_call &c, putget_kind kind, int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
     c.kwfree = 0;
-    const int mask = kind == PUTGET_READ_ONE ? PUTGET_MASK_GET1 : PUTGET_MASK_RW;
+    const int mask = kind == PUTGET_READ_ONE ? PUTGET_MASK_GET1 | PUTGET_MASK_DECODE
+                     : kind == PUTGET_READ   ? PUTGET_MASK_RW | PUTGET_MASK_DECODE
+                                             : PUTGET_MASK_RW | PUTGET_MASK_ENCODE;
     VYR_KWProcessByAddr(argc, argv, argk, putget_keywords, c.args, mask, &c.kwfree);
 
     ncerr = 0;

@@ -10,13 +10,18 @@
 #include "ncdf.h"
 
 // Enable masks of putget_keywords: COUNT has 1, OFFSET and STRIDE 3.
-constexpr int PUTGET_MASK_RW = 1;   // NCDF_VARGET, NCDF_VARPUT: all three
-constexpr int PUTGET_MASK_GET1 = 2; // NCDF_VARGET1: OFFSET and STRIDE
+constexpr int PUTGET_MASK_RW = 1;     // NCDF_VARGET, NCDF_VARPUT: all three
+constexpr int PUTGET_MASK_GET1 = 2;   // NCDF_VARGET1: OFFSET and STRIDE
+constexpr int PUTGET_MASK_DECODE = 4; // the reads: DECODE and MISSING
+constexpr int PUTGET_MASK_ENCODE = 8; // NCDF_VARPUT: ENCODE
 
 extern const VYR_KW_PAR putget_keywords[];
 
 // The caller's own keyword values (null when absent), valid during one call.
 extern VYR_VPTR keycount_v, keystart_v, keystride_v;
+// The flags /DECODE and /ENCODE, and the variable that MISSING names.
+extern int is_decode, is_encode;
+extern VYR_VPTR keymissing_v;
 
 // The working vectors, in netCDF order. The version-2 interface reads C
 // `long` vectors, so they are `long`: a 32-bit vector would hand the library

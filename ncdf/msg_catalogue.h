@@ -140,4 +140,10 @@ MSG(VYR_M_NCDF_BADTYPENAME,                  -125, "%NUnknown type \"%s\"; the t
 MSG(VYR_M_NCDF_VAR_BEYOND_INT64,             -126, "%NVariable %s holds a UINT64 value beyond the INT64 range.") // ERROR
 MSG(VYR_M_NCDF_ATT_BEYOND_INT64,             -127, "%NAttribute %s holds a UINT64 value beyond the INT64 range.") // ERROR
 MSG(VYR_M_NCDF_ATTGET_NOTTEXT,               -128, "%NAttribute %s is %s, not text; TEXT reads CHAR and STRING attributes.") // ERROR
+MSG(VYR_M_NCDF_DECODE_ATTTYPE,               -129, "%NAttribute %s of variable %s is %s, not %s; used as it is.") // INFO
+MSG(VYR_M_NCDF_DECODE_ATTIGNORED,            -130, "%NAttribute %s of variable %s is ignored: %s.") // INFO
+MSG(VYR_M_NCDF_ENCODE_RANGE,                 -131, "%NCannot encode %s into variable %s: outside its packed type or valid range.") // ERROR
+MSG(VYR_M_NCDF_ENCODE_MISSING,               -132, "%NCannot encode %s into variable %s: it packs to a fill or missing value.") // ERROR
+MSG(VYR_M_NCDF_ENCODE_NOFILL,                -133, "%NCannot encode NaN into variable %s: it has no _FillValue or missing_value.") // ERROR
+MSG(VYR_M_NCDF_MISSING_NODECODE,             -134, "%NMISSING is given without /DECODE.") // ERROR
 // clang-format on

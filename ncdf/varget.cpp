@@ -12,7 +12,7 @@
 //
 //     NCDF_VARGET, id, 'temp', slab, COUNT=[100, 1], OFFSET=[0, t]
 //     NCDF_VARGET1, id, 'temp', x, OFFSET=[3, t]
-#include "hyperslab.h"
+#include "packing.h"
 #include "routines.h"
 #include "strided.h"
 
@@ -78,6 +78,20 @@ void read_element(int cdfid, int varid, const ncdf_var &var, VYR_VPTR out) {
     }
     VYR_StoreScalar(out, host, &buffer);
     if (host == VYR_TYP_STRING) VYR_StrStore(&buffer.str, nullptr); // StoreScalar took a copy
+}
+
+// The single element at start_v, decoded (packing.h) and stored into out as
+// a FLOAT or DOUBLE scalar; only numeric types come here.
+void read_decoded_element(int cdfid, int varid, const ncdf_var &var, VYR_VPTR out) {
+    VYR_ALLTYPES buffer{}; // the stored element in its own type, 8 bytes at most
+    ncerr = 0;
+    if (ncdf_get_element(cdfid, varid, var.rank, start_v, &buffer) == -1) error_putget(ncerr, cdfid, varid);
+    ncdf_packing pk;
+    packing_inquire(cdfid, varid, var, &pk);
+    VYR_ALLTYPES value{};
+    const bool missing = decode_element(pk, &buffer, &value);
+    VYR_StoreScalar(out, pk.result, &value);
+    report_missing(missing);
 }
 
 // Whether out already is an array of type whose dimensions are the counts.
@@ -157,32 +171,47 @@ void VYR_ncdf_varget(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
     putget_start(c, PUTGET_READ, argc, argv, argk);
     VYR_VPTR out = c.args[2];
     const int r = c.var.rank;
+    const bool decoding = decode_requested(c.var);
     reset_vectors();
     take_keyword(KEY_OFFSET, keystart_v, start_v, r);
     take_keyword(KEY_STRIDE, keystride_v, stride_v, r);
 
     if (r == 0) { // a scalar variable: COUNT is not looked at
-        read_element(c.cdfid, c.varid, c.var, out);
+        if (decoding)
+            read_decoded_element(c.cdfid, c.varid, c.var, out);
+        else
+            read_element(c.cdfid, c.varid, c.var, out);
         if (c.kwfree) VYR_KWFree();
         return;
     }
 
     work_out_read_counts(c.cdfid, c.varid, c.var);
-    destination dest = make_or_reuse(out, result_type(c.var, c.varid), r);
+    ncdf_packing pk;
+    if (decoding) packing_inquire(c.cdfid, c.varid, c.var, &pk);
+    destination dest = make_or_reuse(out, decoding ? pk.result : result_type(c.var, c.varid), r);
 
-    read_slab(c.cdfid, c.varid, c.var, dest.data, count_product(r), keystride_v != nullptr);
+    int64_t missing = 0;
+    if (decoding)
+        missing = decode_read(c.cdfid, c.varid, c.var, pk, keystride_v != nullptr, dest.data);
+    else
+        read_slab(c.cdfid, c.varid, c.var, dest.data, count_product(r), keystride_v != nullptr);
 
     settle(dest, out);
+    report_missing(missing);
     if (c.kwfree) VYR_KWFree();
 }
 
 void VYR_ncdf_varget1(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
     putget_call c{};
     putget_start(c, PUTGET_READ_ONE, argc, argv, argk);
+    const bool decoding = decode_requested(c.var);
     // Only the element's index is needed; STRIDE is accepted and unused.
     for (long &s : start_v) s = 0;
     take_keyword(KEY_OFFSET, keystart_v, start_v, c.var.rank);
 
-    read_element(c.cdfid, c.varid, c.var, c.args[2]);
+    if (decoding)
+        read_decoded_element(c.cdfid, c.varid, c.var, c.args[2]);
+    else
+        read_element(c.cdfid, c.varid, c.var, c.args[2]);
     if (c.kwfree) VYR_KWFree();
 }

@@ -10,7 +10,7 @@
 //
 //     NCDF_VARPUT, id, 'temp', FLOAT(RAMP(100)), OFFSET=[0, rec]
 #include "converting_put.h"
-#include "hyperslab.h"
+#include "packing.h"
 #include "routines.h"
 
 namespace {
@@ -81,10 +81,18 @@ void VYR_ncdf_varput(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
     const int cdfid = c.cdfid, varid = c.varid;
     const ncdf_var &var = c.var;
     const int r = var.rank;
+    // /ENCODE packs the value first, into a temporary of the variable's host
+    // type, which goes on as a value of that type does.
+    VYR_VPTR given = c.args[2];
+    if (is_encode) {
+        ncdf_packing pk;
+        packing_inquire(cdfid, varid, var, &pk);
+        given = encode_value(cdfid, varid, pk, given);
+    }
     // A large array of numbers of another type is converted as it is
     // written, piece by piece, when the selection allows (converting_put.h).
-    const bool in_pieces = ncdf_converts_in_pieces(c.args[2], var.type);
-    VYR_VPTR value = in_pieces ? c.args[2] : value_for_variable(c.args[2], var.type, varid);
+    const bool in_pieces = ncdf_converts_in_pieces(given, var.type);
+    VYR_VPTR value = in_pieces ? given : value_for_variable(given, var.type, varid);
 
     reset_vectors();
     take_keyword(KEY_OFFSET, keystart_v, start_v, r);
@@ -121,13 +129,14 @@ void VYR_ncdf_varput(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
             // One library call for the whole selection. No extent check of
             // our own for a plain write: the library checks, and lets a
             // write past the last record extend the record dimension.
-            if (in_pieces) value = value_for_variable(c.args[2], var.type, varid);
+            if (in_pieces) value = value_for_variable(given, var.type, varid);
             status = write_data(cdfid, varid, var, value, keystride_v != nullptr);
         }
     }
 
     if (status == -1 && ncdf_verbose()) error_putget(ncerr, cdfid, varid);
     if (value != c.args[2]) VYR_Deltmp(value);
+    if (given != c.args[2] && given != value) VYR_Deltmp(given);
     if (status == -1) VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_OPFAILED, VYR_MSG_IO_ERROR);
     if (c.kwfree) VYR_KWFree();
 }

@@ -146,6 +146,12 @@ const NamedCode known_messages[] = {
     {-126, "VYR_M_NCDF_VAR_BEYOND_INT64"},
     {-127, "VYR_M_NCDF_ATT_BEYOND_INT64"},
     {-128, "VYR_M_NCDF_ATTGET_NOTTEXT"},
+    {-129, "VYR_M_NCDF_DECODE_ATTTYPE"},
+    {-130, "VYR_M_NCDF_DECODE_ATTIGNORED"},
+    {-131, "VYR_M_NCDF_ENCODE_RANGE"},
+    {-132, "VYR_M_NCDF_ENCODE_MISSING"},
+    {-133, "VYR_M_NCDF_ENCODE_NOFILL"},
+    {-134, "VYR_M_NCDF_MISSING_NODECODE"},
 };
 // clang-format on
 
@@ -197,7 +203,7 @@ TEST_F(ModuleMessages, BlockAsDefined) {
         EXPECT_EQ(f.rfind("%N", 0) == 0, i < 95 || i > 105) << i;
     }
     EXPECT_EQ(with_newline, 1);
-    EXPECT_EQ(with_routine, 118);
+    EXPECT_EQ(with_routine, 124);
     for (size_t code : {2, 27, 38}) EXPECT_EQ(formats[code], "%N%d is not a valid cdfid.") << code;
     EXPECT_EQ(formats[36], "%NOperation Failed.");
     EXPECT_EQ(formats[105], "Only one control may be selected per call.");
@@ -237,6 +243,8 @@ void issue(VYR_MSG_BLOCK b, int code, const std::string &sig) {
     else if (sig == "sd") VYR_MessageFromBlock(b, code, VYR_MSG_ERROR, s, 7);
     else if (sig == "ss") VYR_MessageFromBlock(b, code, VYR_MSG_ERROR, s, s);
     else if (sig == "ssd") VYR_MessageFromBlock(b, code, VYR_MSG_ERROR, s, s, 7);
+    else if (sig == "sss") VYR_MessageFromBlock(b, code, VYR_MSG_ERROR, s, s, s);
+    else if (sig == "ssss") VYR_MessageFromBlock(b, code, VYR_MSG_ERROR, s, s, s, s);
     else ADD_FAILURE() << "no test call for a format taking " << sig;
 }
 

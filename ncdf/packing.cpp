@@ -15,6 +15,8 @@
 #include "packing.h"
 #include "strided.h"
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -318,7 +320,10 @@ template <typename T, typename R, bool ManyMissing>
 int64_t decode_run(const T *in, R *out, size_t n, const typed_masks<T> &m, arith_t<T, R> scale,
                    arith_t<T, R> offset) {
     using C = arith_t<T, R>;
-    const R nan = std::numeric_limits<R>::quiet_NaN();
+    // NaN is put in by a mask of bits rather than a choice between two
+    // values, which the compiler turns into a branch and does not vectorize.
+    using B = std::conditional_t<sizeof(R) == 4, uint32_t, uint64_t>;
+    const B nan = std::bit_cast<B>(std::numeric_limits<R>::quiet_NaN());
     const bool use_fill = m.use_fill;
     const T fill = m.fill, lo = m.lo, hi = m.hi;
     int64_t missing = 0;
@@ -328,8 +333,9 @@ int64_t decode_run(const T *in, R *out, size_t n, const typed_masks<T> &m, arith
         if constexpr (std::is_floating_point_v<T>) miss |= x != x;
         if constexpr (ManyMissing)
             for (int k = 0; k < m.n_missing; k++) miss |= x == m.missing[k];
-        const C v = static_cast<C>(x) * scale + offset;
-        out[i] = miss ? nan : static_cast<R>(v);
+        const B mask = -static_cast<B>(miss);
+        const B value = std::bit_cast<B>(static_cast<R>(static_cast<C>(x) * scale + offset));
+        out[i] = std::bit_cast<R>((value & ~mask) | (nan & mask));
         missing += miss;
     }
     return missing;

@@ -21,6 +21,10 @@ CORNERS = {
     # Python masks the default fill value (-127) of a byte variable too; the
     # conventions give bytes no default fill value.
     "byte_no_fill": {0: -254.0},
+    # Under _Unsigned, Python compares the unsigned values with the signed
+    # default fill value (-32767), which never matches; the unwritten
+    # elements hold its bits, 32769 read unsigned, and those are missing.
+    "short_unsigned_default_fill": {0: np.nan},
 }
 
 

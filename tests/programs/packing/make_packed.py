@@ -34,6 +34,7 @@ CLASSIC = {
     "short_valid_max": ("i2", {"add_offset": f4(-1.0), "valid_max": np.int16(100)}, [100, 101, -5, 32767]),
     "short_unsigned": ("i2", {"_Unsigned": "true", "scale_factor": f4(0.01), "_FillValue": np.int16(-1)},
                        [-1, -2, 0, 32767, -32768, 1]),
+    "short_unsigned_default_fill": ("i2", {"_Unsigned": "true", "scale_factor": f4(0.5)}, [-32767, 1, -2]),
     "byte_unsigned": ("i1", {"_Unsigned": "true", "scale_factor": f4(0.1), "add_offset": f4(-5.0),
                              "valid_max": np.int8(-6)}, [-1, -6, -7, 0, 127, -128]),
     "short_integer_scale": ("i2", {"scale_factor": np.int16(2), "add_offset": np.int16(10)}, [1, 2, -3, 1000, -32767]),

@@ -372,7 +372,7 @@ alignas(16) unsigned char scratch[scratch_bytes];
 template <typename Piece> void each_piece(int rank, long budget, Piece &&piece) {
     int k = rank - 1;
     long inner = 1; // elements of one index of dimension k
-    while (k > 0 && inner * count_v[k] <= budget) inner *= count_v[k--];
+    while (k > 0 && count_v[k] <= budget / inner) inner *= count_v[k--];
     const long block = std::max(1L, std::min(count_v[k], budget / inner));
 
     long s[VYR_MAX_ARRAY_DIM], c[VYR_MAX_ARRAY_DIM], idx[VYR_MAX_ARRAY_DIM] = {};

@@ -363,41 +363,74 @@ template <typename T, typename R> struct decoder {
 constexpr size_t scratch_bytes = 256 * 1024;
 alignas(16) unsigned char scratch[scratch_bytes];
 
-// Calls piece(start, count, first, n) for pieces of the selection in the
-// working vectors that hold at most budget elements each (or one index of
-// the fastest dimension's run, when a run alone is longer), in storage
-// order: the piece's n elements are the selection's elements first, ...
-// The pieces split the slowest dimension that has to be split, so each is
-// one hyperslab with the selection's stride.
-template <typename Piece> void each_piece(int rank, long budget, Piece &&piece) {
-    int k = rank - 1;
-    long inner = 1; // elements of one index of dimension k
-    while (k > 0 && count_v[k] <= budget / inner) inner *= count_v[k--];
-    const long block = std::max(1L, std::min(count_v[k], budget / inner));
+// The pieces of the selection in the working vectors, each at most budget
+// elements (or one index of the fastest dimension's run, when a run alone
+// is longer), in storage order: each piece's elements follow the previous
+// piece's in the result. The pieces split the slowest dimension that has
+// to be split, so each is one hyperslab with the selection's stride.
+struct pieces {
+    int k;       // the dimension that is split
+    long inner;  // elements of one index of dimension k
+    long block;  // indices of dimension k per piece
+    long j;      // the first index of dimension k in the next piece
+    long idx[VYR_MAX_ARRAY_DIM]; // the index of each dimension before k
+    long start[VYR_MAX_ARRAY_DIM], count[VYR_MAX_ARRAY_DIM]; // the piece's selection
+    size_t first, n; // where its elements go in the result, and how many
+};
 
-    long s[VYR_MAX_ARRAY_DIM], c[VYR_MAX_ARRAY_DIM], idx[VYR_MAX_ARRAY_DIM] = {};
+void first_piece(pieces *p, int rank, long budget) {
+    int k = rank - 1;
+    long inner = 1;
+    while (k > 0 && count_v[k] <= budget / inner) inner *= count_v[k--];
+    p->k = k;
+    p->inner = inner;
+    p->block = std::max(1L, std::min(count_v[k], budget / inner));
+    p->j = 0;
     for (int i = 0; i < rank; i++) {
-        s[i] = start_v[i];
-        c[i] = i < k ? 1 : count_v[i];
+        p->idx[i] = 0;
+        p->start[i] = start_v[i];
+        p->count[i] = i < k ? 1 : count_v[i];
     }
-    size_t first = 0;
-    for (;;) {
-        for (long j = 0; j < count_v[k]; j += block) {
-            c[k] = std::min(block, count_v[k] - j);
-            s[k] = start_v[k] + j * stride_v[k];
-            const size_t n = static_cast<size_t>(c[k]) * static_cast<size_t>(inner);
-            piece(s, c, first, n);
-            first += n;
-        }
-        int d = k - 1; // the next index of the dimensions before k
-        while (d >= 0 && ++idx[d] == count_v[d]) {
-            idx[d] = 0;
-            s[d] = start_v[d];
+    p->first = p->n = 0;
+}
+
+// Moves to the next piece; false after the last.
+bool next_piece(pieces *p) {
+    const int k = p->k;
+    p->first += p->n;
+    if (p->j == count_v[k]) { // the next index of the dimensions before k
+        int d = k - 1;
+        while (d >= 0 && ++p->idx[d] == count_v[d]) {
+            p->idx[d] = 0;
+            p->start[d] = start_v[d];
             d--;
         }
-        if (d < 0) return;
-        s[d] = start_v[d] + idx[d] * stride_v[d];
+        if (d < 0) return false;
+        p->start[d] = start_v[d] + p->idx[d] * stride_v[d];
+        p->j = 0;
     }
+    p->count[k] = std::min(p->block, count_v[k] - p->j);
+    p->start[k] = start_v[k] + p->j * stride_v[k];
+    p->j += p->count[k];
+    p->n = static_cast<size_t>(p->count[k]) * static_cast<size_t>(p->inner);
+    return true;
+}
+
+// Reads and decodes the selection piece by piece into out.
+template <typename T, typename R>
+int64_t decode_pieces(int cdfid, int varid, const ncdf_var &var, const ncdf_packing &pk, bool strided, R *out) {
+    const decoder<T, R> dec(pk);
+    pieces p;
+    first_piece(&p, var.rank, static_cast<long>(scratch_bytes / sizeof(T)));
+    int64_t missing = 0;
+    while (next_piece(&p)) {
+        ncerr = 0;
+        int got = strided ? ncdf_get_strided(cdfid, varid, var.type, var.rank, p.start, p.count, stride_v, scratch)
+                          : ncvarget(cdfid, varid, p.start, p.count, scratch);
+        if (got == -1) error_putget(ncerr, cdfid, varid);
+        missing += dec.run(scratch, out + p.first, p.n);
+    }
+    return missing;
 }
 
 } // namespace
@@ -406,20 +439,9 @@ int64_t decode_read(int cdfid, int varid, const ncdf_var &var, const ncdf_packin
                     void *data) {
     return with_type(pk.view, [&](auto stored) -> int64_t {
         using T = decltype(stored);
-        auto run = [&](auto result) -> int64_t {
-            using R = decltype(result);
-            const decoder<T, R> dec(pk);
-            int64_t missing = 0;
-            each_piece(var.rank, scratch_bytes / sizeof(T), [&](long *s, long *c, size_t first, size_t n) {
-                ncerr = 0;
-                int got = strided ? ncdf_get_strided(cdfid, varid, var.type, var.rank, s, c, stride_v, scratch)
-                                  : ncvarget(cdfid, varid, s, c, scratch);
-                if (got == -1) error_putget(ncerr, cdfid, varid);
-                missing += dec.run(scratch, static_cast<R *>(data) + first, n);
-            });
-            return missing;
-        };
-        return pk.result == VYR_TYP_DOUBLE ? run(double{}) : run(float{});
+        if (pk.result == VYR_TYP_DOUBLE)
+            return decode_pieces<T, double>(cdfid, varid, var, pk, strided, static_cast<double *>(data));
+        return decode_pieces<T, float>(cdfid, varid, var, pk, strided, static_cast<float *>(data));
     });
 }
 

@@ -200,6 +200,7 @@ storage_request read_request(const var_ref &v, int rank) {
         if (!has_quantize) bad_setting(v, "QMODE needs QUANTIZE, the number of digits or bits kept");
         r.qmode = named(v, kw_qmode, qmodes, "QMODE");
     }
+    if (has_quantize && kw_quantize == 0) r.qmode = NC_NOQUANTIZE; // QUANTIZE=0 turns it off
     if (kw_endian) {
         r.endian = true;
         r.endianness = named(v, kw_endian, endians, "ENDIAN");

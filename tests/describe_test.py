@@ -1,0 +1,114 @@
+#!/usr/bin/env python3
+"""Checks examples/describe.vyr against `ncdump -h`: for every netCDF-4 file
+of the shared data and of the tests, the example must print the very bytes
+that ncdump prints.
+
+The shared data are the netCDF-4 files of nc/ and the CDL of cdl-nc4/, made
+into netCDF-4 files with ncgen. The test files are those that the program
+tests leave behind: each program of tests/programs runs here as its runner
+runs it (its setup commands, then the program, in a fresh folder), and
+every netCDF-4 file left in the folder is described. A file with types of
+its own (compound, vlen, enum, opaque; ncdump lists them under "types:") is
+passed over and named, since the module does not describe such types.
+
+    describe_test.py --vyr build/vyr --data ../shared/data [--example FILE]
+"""
+import argparse
+import glob
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import run_program  # noqa: E402  (its parser of setup lines)
+
+EXAMPLE = os.path.join(HERE, "..", "examples", "describe.vyr")
+
+
+def kind(path):
+    r = subprocess.run(["ncdump", "-k", path], capture_output=True, text=True)
+    return r.stdout.strip() if r.returncode == 0 else ""
+
+
+def check(vyr, example, path, label, failures, passed_over):
+    want = subprocess.run(["ncdump", "-h", path], capture_output=True)
+    if want.returncode != 0:
+        return 0
+    if b"\ntypes:\n" in want.stdout:
+        passed_over.append(label)
+        return 0
+    got = subprocess.run([vyr, example, path], capture_output=True, cwd=os.path.dirname(path))
+    if got.returncode != 0 or got.stdout != want.stdout:
+        failures.append(label)
+        print(f"--- {label}: describe.vyr and ncdump -h differ")
+        a = want.stdout.decode("utf-8", "replace").splitlines()
+        b = got.stdout.decode("utf-8", "replace").splitlines()
+        import difflib
+        for line in list(difflib.unified_diff(a, b, "ncdump -h", "describe.vyr", lineterm=""))[:40]:
+            print(line)
+        if got.stderr:
+            print(got.stderr.decode("utf-8", "replace"))
+    else:
+        print(f"same: {label}")
+    return 1
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--vyr", required=True)
+    ap.add_argument("--data", required=True)
+    ap.add_argument("--python", default="/usr/bin/python3")
+    ap.add_argument("--example", default=EXAMPLE)
+    a = ap.parse_args()
+    vyr = os.path.abspath(a.vyr)
+    example = os.path.abspath(a.example)
+    data = os.path.abspath(a.data)
+    failures, passed_over = [], []
+    described = 0
+    with tempfile.TemporaryDirectory(prefix="vyr-describe-") as work:
+        shared = os.path.join(work, "shared")
+        os.mkdir(shared)
+        for cdl in sorted(glob.glob(os.path.join(data, "cdl-nc4", "*.cdl"))):
+            out = os.path.join(shared, os.path.basename(cdl)[:-4] + ".nc")
+            subprocess.run(["ncgen", "-k", "nc4", "-o", out, cdl], check=True)
+        for nc in sorted(glob.glob(os.path.join(data, "nc", "*.nc"))):
+            shutil.copy(nc, shared)
+        for path in sorted(glob.glob(os.path.join(shared, "*.nc"))):
+            if kind(path).startswith("netCDF-4"):
+                described += check(vyr, example, path, "shared/" + os.path.basename(path), failures, passed_over)
+
+        programs = sorted(glob.glob(os.path.join(HERE, "programs", "*", "*.vyr")))
+        for program in programs:
+            rel = os.path.relpath(program, os.path.join(HERE, "programs"))
+            folder = os.path.join(work, rel.replace(os.sep, "_"))
+            os.mkdir(folder)
+            expected = run_program.parse(program)
+            subst = {"data": data, "src": os.path.dirname(program), "python": a.python}
+            ok = True
+            for cmd in expected["setup:"]:
+                r = subprocess.run(cmd.format(**subst), shell=True, cwd=folder, capture_output=True)
+                ok = ok and r.returncode == 0
+            if not ok:
+                continue
+            args = []
+            for s in expected["args:"]:
+                args += s.format(**subst).split()
+            subprocess.run([vyr, program] + args, cwd=folder, capture_output=True,
+                           stdin=subprocess.DEVNULL, timeout=600)
+            for path in sorted(glob.glob(os.path.join(folder, "*.nc"))):
+                if kind(path).startswith("netCDF-4"):
+                    described += check(vyr, example, path, rel + ": " + os.path.basename(path), failures, passed_over)
+
+    for label in passed_over:
+        print(f"passed over (types of its own): {label}")
+    print(f"{described} netCDF-4 files described, {len(failures)} differ")
+    if described == 0:
+        return 1
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -4,16 +4,19 @@
 // once (when the library writes it) and freeing returns it at once.
 //
 // An array larger than the machine's memory and swap together, or than the
-// process's address-space limit, is refused before anything is mapped: with
-// the kernel overcommitting, the mapping would succeed and filling it (a
-// 100-byte file can declare terabytes) would end in the out-of-memory kill.
+// room the process's address-space limit leaves, is refused before anything
+// is mapped: with the kernel overcommitting, the mapping would succeed and
+// filling it (a 100-byte file can declare terabytes) would end in the
+// out-of-memory kill.
 //
 //     VYR_ARRAY *a = alloc_array(4, 1, dims, 100, true);  // 100 zeroed LONGs
 //     free_array(a);
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/sysinfo.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -52,11 +55,19 @@ void refuse_beyond_machine(VYR_MEMINT bytes) {
             raise(HostError::NOMEM, routine_prefix() + "an array of " + std::to_string(bytes) +
                                         " bytes is more than the memory and swap of this machine.");
     }
+    // What the limit leaves beside what the process has mapped already.
     struct rlimit rl {};
-    if (getrlimit(RLIMIT_AS, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY &&
-        static_cast<unsigned long long>(bytes) > rl.rlim_cur)
+    if (getrlimit(RLIMIT_AS, &rl) != 0 || rl.rlim_cur == RLIM_INFINITY) return;
+    unsigned long long used = 0;
+    if (FILE *f = std::fopen("/proc/self/statm", "r")) {
+        unsigned long long pages = 0;
+        if (std::fscanf(f, "%llu", &pages) == 1) used = pages * static_cast<unsigned long long>(sysconf(_SC_PAGESIZE));
+        std::fclose(f);
+    }
+    unsigned long long room = used < rl.rlim_cur ? rl.rlim_cur - used : 0;
+    if (static_cast<unsigned long long>(bytes) > room)
         raise(HostError::NOMEM, routine_prefix() + "an array of " + std::to_string(bytes) +
-                                    " bytes is more than the address-space limit of this process.");
+                                    " bytes is more than the address-space limit of this process leaves.");
 }
 
 void *map_aligned(size_t len) {

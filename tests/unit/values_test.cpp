@@ -2,9 +2,12 @@
 // mirrors it with a C struct, definitions freed with their last value, and
 // deep copies.
 #include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstddef>
+#include <cstdio>
 
 #include "unit_support.h"
 
@@ -41,6 +44,41 @@ TEST(Arrays, ShapesAreChecked) {
                   c.error);
     }
     EXPECT_EQ(memory_stats().live_temps, temps); // no temporary made for a refused shape
+}
+
+// An array beyond what the address-space limit leaves is refused before it
+// is mapped, in a child whose limit is set just above what it uses.
+TEST(Arrays, BeyondTheAddressSpaceLimitIsRefused) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        long page = sysconf(_SC_PAGESIZE);
+        unsigned long long pages = 0;
+        FILE *f = std::fopen("/proc/self/statm", "r");
+        if (!f || std::fscanf(f, "%llu", &pages) != 1) _exit(2);
+        std::fclose(f);
+        struct rlimit rl {};
+        getrlimit(RLIMIT_AS, &rl);
+        rl.rlim_cur = pages * page + (VYR_MEMINT(256) << 20);
+        if (setrlimit(RLIMIT_AS, &rl) != 0) _exit(2);
+        VYR_VPTR r = nullptr;
+        vyr::rt::Error e = error_of([&] { VYR_MakeTempVector(VYR_TYP_BYTE, VYR_MEMINT(512) << 20, 0, &r); });
+        std::string got = e.name + " " + e.text;
+        if (write(fds[1], got.data(), got.size()) < 0) _exit(2);
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string got;
+    char buf[256];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) got.append(buf, size_t(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(got, "VYR_M_NOMEM an array of 536870912 bytes is more than the address-space limit of this "
+                   "process leaves.");
 }
 
 TEST(Arrays, LargeArraysAreMappedAndNotTouched) {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Benchmarks of whole-array work in the interpreter against numpy in the
 # same run: the time (best of REPS inside one program, start-up and the
-# making of the array not counted) and the peak resident memory of a
-# single run, read from /usr/bin/time -v (that one includes the array).
+# making of the array not counted; the best of three such programs, run in
+# turn with numpy's) and the peak resident memory of a single run, read
+# from /usr/bin/time -v (that one includes the array).
 #
 #     bash bench/arrays_bench.sh [BUILD_DIR]      (default: build)
 #
@@ -19,7 +20,9 @@ REPS=5
 N256=$((64 * 1024 * 1024))    # 256 MiB of FLOAT
 N1G=$((256 * 1024 * 1024))    # 1 GiB of FLOAT
 
-seconds() { "$@" | tail -1; }
+best() { # the smallest of the numbers read, one per line
+  $py -c "import sys; print(min(float(l) for l in sys.stdin if l.strip()))"
+}
 peak_mib() { # the peak resident memory of a command, in MiB
   /usr/bin/time -v "$@" 2>&1 >/dev/null | awk '/Maximum resident set size/ {printf "%.0f", $6 / 1024}'
 }
@@ -29,8 +32,11 @@ printf '%-44s %10s %10s %8s  %s\n' "figure" "vyr" "numpy" "vyr/np" "target"
 row() { # label what n target_time target_peak
   local label=$1 what=$2 n=$3 tt=$4 tp=$5
   local tv tn pv pn
-  tv=$(seconds "$vyr" bench/arrays.vyr "$what" "$n" $REPS)
-  tn=$(seconds $py bench/arrays_numpy.py "$what" "$n" $REPS)
+  # Three runs of each side, taken in turn, so that a moment of load on the
+  # machine (or a stall of the kernel making huge pages) hits both alike.
+  tv=$(for r in 1 2 3; do "$vyr" bench/arrays.vyr "$what" "$n" $REPS >&3; $py bench/arrays_numpy.py "$what" "$n" $REPS >&4; done 3>/tmp/vyr_arrays.$$ 4>/tmp/np_arrays.$$; best </tmp/vyr_arrays.$$)
+  tn=$(best </tmp/np_arrays.$$)
+  rm -f /tmp/vyr_arrays.$$ /tmp/np_arrays.$$
   pv=$(peak_mib "$vyr" bench/arrays.vyr "$what" "$n" 1)
   pn=$(peak_mib $py bench/arrays_numpy.py "$what" "$n" 1)
   printf '%-44s %9.4fs %9.4fs %8s  %s\n' "$label: time" "$tv" "$tn" "$(ratio "$tv" "$tn")" "$tt"

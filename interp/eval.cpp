@@ -492,8 +492,10 @@ bool Evaluator::several_operations(const Expr &e) {
             for (int k = 0, m = operands_of(*ops[i], inner); k < m; k++) probe(*inner[k]);
         }
     }
-    for (int k = 0; k < p.n; k++)
-        if (is_array(var(*p.vars[k]))) return true;
+    for (int k = 0; k < p.n; k++) {
+        const VarRef &r = *p.vars[k];
+        if (is_array(r.global ? *r.global : var(r))) return true;
+    }
     return false;
 }
 

@@ -46,3 +46,4 @@ row "a = a * 2.0F + 1.0F, 256 MiB FLOAT" arith $N256 "at most 1.0" "at most 544 
 row "SUM(a), 1 GiB FLOAT" sum $N1G "" "the array + a few MiB"
 row "MEAN(a, /NAN), 256 MiB FLOAT" mean $N256 "" "the array + a few MiB"
 row "b = SQRT(a), 256 MiB FLOAT" sqrt $N256 "" "a + b"
+row "b = a[WHERE(a > 1000.0F)], 256 MiB FLOAT" where $N256 "" "a + mask + indices + b"

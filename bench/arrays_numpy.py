@@ -1,6 +1,6 @@
 """The numpy side of bench/arrays.vyr: the same work on a float32 array.
 
-    /usr/bin/python3 bench/arrays_numpy.py arith|sum|mean|sqrt N REPS
+    /usr/bin/python3 bench/arrays_numpy.py arith|sum|mean|sqrt|where N REPS
 """
 import sys
 import time
@@ -20,6 +20,8 @@ for _ in range(reps):
         s = np.nanmean(a, dtype=np.float64)
     elif what == "sqrt":
         b = np.sqrt(a)
+    elif what == "where":
+        b = a[np.nonzero(a > np.float32(1000))[0]]
     best = min(best, time.perf_counter() - t0)
     b = None
 print(best)

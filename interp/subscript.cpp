@@ -111,6 +111,18 @@ VYR_MEMINT first_offset(const Selection &s) {
     return off;
 }
 
+// Calls f(i, index) for each element of the index list, in one typed loop.
+template <class F> void each_index(const VYR_VARIABLE &list, F f) {
+    with_type(list.type, [&](auto *tag) {
+        using I = std::remove_pointer_t<decltype(tag)>;
+        const I *p = reinterpret_cast<const I *>(list.value.arr->data);
+        for (VYR_MEMINT i = 0, n = list.value.arr->n_elts; i < n; i++) {
+            if constexpr (std::is_floating_point_v<I>) f(i, float_to_int64(double(p[i])));
+            else f(i, VYR_MEMINT(p[i]));
+        }
+    });
+}
+
 void store_string(VYR_STRING &slot, const VYR_STRING &src) {
     if (&slot == &src) return;
     VYR_StrStore(&slot, src.s ? src.s : "");
@@ -164,6 +176,15 @@ void extract(VYR_VARIABLE &out, const VYR_VARIABLE &v, const Selection &sel) {
             if (sel.keep[k]) dims[n_dim++] = sel.count[k];
     }
     char *dst = rt::make_array(out, v.type, n_dim, dims, strings ? VYR_ARR_INI_ZERO : VYR_ARR_INI_NOP);
+    if (sel.n_dim == 1 && sel.pick[0] && !strings) { // x[idx] of numbers: a typed gather
+        with_type(v.type, [&](auto *tag) {
+            using T = std::remove_pointer_t<decltype(tag)>;
+            T *d = reinterpret_cast<T *>(dst);
+            const T *from = reinterpret_cast<const T *>(src);
+            each_index(*sel.pick[0], [&](VYR_MEMINT i, VYR_MEMINT x) { d[i] = from[x]; });
+        });
+        return;
+    }
     VYR_MEMINT pos = 0;
     walk(sel, [&](VYR_MEMINT off, VYR_MEMINT run) {
         if (strings) {
@@ -211,6 +232,16 @@ void store(VYR_VARIABLE &target, const Selection &sel, const VYR_VARIABLE &value
     const char *sp = element_data(*src);
     size_t elt = size_t(rt::type_size(target.type));
     bool strings = target.type == VYR_TYP_STRING;
+    if (sel.n_dim == 1 && sel.pick[0] && !strings) { // x[idx] = v of numbers: a typed scatter
+        with_type(target.type, [&](auto *tag) {
+            using T = std::remove_pointer_t<decltype(tag)>;
+            T *d = reinterpret_cast<T *>(dst);
+            const T *from = reinterpret_cast<const T *>(sp);
+            if (nv == 1) each_index(*sel.pick[0], [&](VYR_MEMINT, VYR_MEMINT x) { d[x] = from[0]; });
+            else each_index(*sel.pick[0], [&](VYR_MEMINT i, VYR_MEMINT x) { d[x] = from[i]; });
+        });
+        return;
+    }
     VYR_MEMINT pos = 0;
     walk(sel, [&](VYR_MEMINT off, VYR_MEMINT run) {
         if (strings) {

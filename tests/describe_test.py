@@ -1,15 +1,17 @@
 #!/usr/bin/env python3
-"""Checks examples/describe.vyr against `ncdump -h`: for every netCDF-4 file
-of the shared data and of the tests, the example must print the very bytes
-that ncdump prints.
+"""Checks examples/describe.vyr against `ncdump -h`: for every netCDF file of
+the shared data and of the tests, netCDF-4 and classic, the example must
+print the very bytes that ncdump prints.
 
-The shared data are the netCDF-4 files of nc/ and the CDL of cdl-nc4/, made
-into netCDF-4 files with ncgen. The test files are those that the program
-tests leave behind: each program of tests/programs runs here as its runner
-runs it (its setup commands, then the program, in a fresh folder), and
-every netCDF-4 file left in the folder is described. A file with types of
-its own (compound, vlen, enum, opaque; ncdump lists them under "types:") is
-passed over and named, since the module does not describe such types.
+The shared data are the files of nc/ and the CDL of cdl/ and cdl-nc4/, made
+into classic and netCDF-4 files with ncgen. The test files are those that
+the program tests leave behind: each program of tests/programs runs here as
+its runner runs it (its setup commands, then the program, in a fresh
+folder), and every netCDF file left in the folder is described. A file with
+types of its own (compound, vlen, enum, opaque; ncdump lists them under
+"types:") is passed over and named, since the module does not describe such
+types; so are the programs of faults/, whose files are damaged on purpose
+(the module refuses some that ncdump reads).
 
     describe_test.py --vyr build/vyr --data ../shared/data [--example FILE]
 """
@@ -71,18 +73,21 @@ def main():
     with tempfile.TemporaryDirectory(prefix="vyr-describe-") as work:
         shared = os.path.join(work, "shared")
         os.mkdir(shared)
-        for cdl in sorted(glob.glob(os.path.join(data, "cdl-nc4", "*.cdl"))):
-            out = os.path.join(shared, os.path.basename(cdl)[:-4] + ".nc")
-            subprocess.run(["ncgen", "-k", "nc4", "-o", out, cdl], check=True)
+        for folder, model in (("cdl", "classic"), ("cdl-nc4", "nc4")):
+            for cdl in sorted(glob.glob(os.path.join(data, folder, "*.cdl"))):
+                out = os.path.join(shared, os.path.basename(cdl)[:-4] + ".nc")
+                subprocess.run(["ncgen", "-k", model, "-o", out, cdl], check=True)
         for nc in sorted(glob.glob(os.path.join(data, "nc", "*.nc"))):
             shutil.copy(nc, shared)
         for path in sorted(glob.glob(os.path.join(shared, "*.nc"))):
-            if kind(path).startswith("netCDF-4"):
+            if kind(path):
                 described += check(vyr, example, path, "shared/" + os.path.basename(path), failures, passed_over)
 
         programs = sorted(glob.glob(os.path.join(HERE, "programs", "*", "*.vyr")))
         for program in programs:
             rel = os.path.relpath(program, os.path.join(HERE, "programs"))
+            if rel.startswith("faults" + os.sep):
+                continue
             folder = os.path.join(work, rel.replace(os.sep, "_"))
             os.mkdir(folder)
             expected = run_program.parse(program)
@@ -99,12 +104,12 @@ def main():
             subprocess.run([vyr, program] + args, cwd=folder, capture_output=True,
                            stdin=subprocess.DEVNULL, timeout=600)
             for path in sorted(glob.glob(os.path.join(folder, "*.nc"))):
-                if kind(path).startswith("netCDF-4"):
+                if kind(path):
                     described += check(vyr, example, path, rel + ": " + os.path.basename(path), failures, passed_over)
 
     for label in passed_over:
         print(f"passed over (types of its own): {label}")
-    print(f"{described} netCDF-4 files described, {len(failures)} differ")
+    print(f"{described} files described, {len(failures)} differ")
     if described == 0:
         return 1
     return 1 if failures else 0

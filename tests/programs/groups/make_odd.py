@@ -1,6 +1,6 @@
 """Writes odd.nc and shadow.nc, netCDF-4 files that test how a file is
 described: names that CDL escapes (blanks, parentheses, a colon, a leading
-digit), text with quotes, backslashes, control characters and UTF-8, float
+digit, CDL's own words), text with quotes, backslashes, control characters and UTF-8, float
 and double attributes with NaN, infinities, -0 and extremes, every integer
 type at its limits, string attributes, and (shadow.nc) variables that use a
 dimension hidden by one of the same name in a nearer group.
@@ -31,6 +31,8 @@ v.ub = np.uint8([0, 255])
 v.us = np.uint16([0, 65535])
 v.ui = np.uint32([0, 4294967295])
 d.setncattr("multi", "first line\nsecond line\n")
+for word in ["data", "group"]:  # CDL's section words: ncdump writes "data :units"
+    d.createVariable(word, "i4", ()).units = "1"
 g = d.createGroup("grp 1")
 g.createDimension("x", 5)
 g.createVariable("w", "i2", ("x",))

@@ -37,6 +37,18 @@ for path, fmt in (("modern4.nc", "NETCDF4"), ("modern5.nc", "NETCDF3_64BIT_DATA"
     big[:] = np.array([1, 2, 3, 2**64 - 1], dtype="u8")
     d.setncattr("a_big_u8", np.array([5, 2**63], dtype="u8"))
     d.setncattr("one_u1", np.uint8(200))
+    # Larger than one of the module's converting reads (2^18 elements):
+    # wide(z, w) of 3 x 300000 and cube(a, b, c) of 5 x 300 x 400, element
+    # value (flat index * 7) mod 65536, and (flat index * 3) as uint.
+    d.createDimension("z", 3)
+    d.createDimension("w", 300000)
+    d.createDimension("a", 5)
+    d.createDimension("b", 300)
+    d.createDimension("c", 400)
+    wide = d.createVariable("wide_u2", "u2", ("z", "w"), fill_value=False)
+    wide[:] = ((np.arange(900000, dtype=np.int64) * 7) % 65536).astype("u2").reshape(3, 300000)
+    cube = d.createVariable("cube_u4", "u4", ("a", "b", "c"), fill_value=False)
+    cube[:] = (np.arange(600000, dtype=np.int64) * 3).astype("u4").reshape(5, 300, 400)
     d.title = "text"
     if fmt == "NETCDF4":
         s = d.createVariable("v_str", str, ("x",))

@@ -1,6 +1,8 @@
 """Writes modern4.nc (NETCDF4) and modern5.nc (NETCDF3_64BIT_DATA) for
 python_modern.vyr: variables and attributes of every atomic type the format
-has, with the extremes of each, as Python's netCDF4 writes them.
+has, with the extremes of each, as Python's netCDF4 writes them; and
+beyond4.nc and beyond5.nc, whose uint64 variable and attribute hold values
+beyond the INT64 range.
 
     python3 make_modern.py
 """
@@ -32,10 +34,6 @@ for path, fmt in (("modern4.nc", "NETCDF4"), ("modern5.nc", "NETCDF3_64BIT_DATA"
     g = d.createVariable("grid_u2", "u2", ("y", "x"), fill_value=False)
     g[:] = np.array([[10 * j + i + 65000 for i in range(4)] for j in range(3)], dtype="u2")
     d.createVariable("scalar_u4", "u4", (), fill_value=False).assignValue(4000000000)
-    # uint64 values beyond the INT64 range, as a variable and an attribute.
-    big = d.createVariable("big_u8", "u8", ("x",), fill_value=False)
-    big[:] = np.array([1, 2, 3, 2**64 - 1], dtype="u8")
-    d.setncattr("a_big_u8", np.array([5, 2**63], dtype="u8"))
     d.setncattr("one_u1", np.uint8(200))
     # Larger than one of the module's converting reads (2^18 elements):
     # wide(z, w) of 3 x 300000 and cube(a, b, c) of 5 x 300 x 400, element
@@ -56,4 +54,12 @@ for path, fmt in (("modern4.nc", "NETCDF4"), ("modern5.nc", "NETCDF3_64BIT_DATA"
         d.createVariable("scalar_str", str, ())[0] = "only"
         d.setncattr_string("a_str", ["x", "", "yz"])
         d.setncattr_string("one_str", "K")
+    d.close()
+
+for path, fmt in (("beyond4.nc", "NETCDF4"), ("beyond5.nc", "NETCDF3_64BIT_DATA")):
+    d = netCDF4.Dataset(path, "w", format=fmt)
+    d.createDimension("x", 4)
+    big = d.createVariable("big_u8", "u8", ("x",), fill_value=False)
+    big[:] = np.array([1, 2, 3, 2**64 - 1], dtype="u8")
+    d.setncattr("a_big_u8", np.array([5, 2**63], dtype="u8"))
     d.close()

@@ -501,12 +501,15 @@ void encode_run(const I *in, O *out, size_t n, const ncdf_packing &pk, int cdfid
     else if (pk.n_missing) has_nan_as = exact_in(pk.missing[0], &nan_as);
     else if (pk.has_fill) has_nan_as = exact_in(pk.fill, &nan_as);
 
-    const double scale = pk.has_scale ? pk.scale : 1.0, offset = pk.has_offset ? pk.offset : 0.0;
+    // INT64 values are worked with in long double, which holds them all;
+    // any other input is exact in double.
+    using W = std::conditional_t<std::is_same_v<I, int64_t>, long double, double>;
+    const W scale = pk.has_scale ? pk.scale : 1.0, offset = pk.has_offset ? pk.offset : 0.0;
     // The host's INT64 carries uint64 values, so they stop at its largest.
-    const double top = std::is_same_v<T, uint64_t> ? 0x1p63 : static_cast<double>(lim::max()) + 1.0;
+    const W top = std::is_same_v<T, uint64_t> ? W(0x1p63) : static_cast<W>(lim::max()) + 1;
     char buf[64];
     for (size_t i = 0; i < n; i++) {
-        const double d = static_cast<double>(in[i]);
+        const W d = static_cast<W>(in[i]);
         T t;
         if (std::isnan(d)) {
             if (!has_nan_as) {
@@ -517,15 +520,15 @@ void encode_run(const I *in, O *out, size_t n, const ncdf_packing &pk, int cdfid
             out[i] = static_cast<O>(nan_as);
             continue;
         }
-        const double p = (d - offset) / scale;
+        const W p = (d - offset) / scale;
         if constexpr (std::is_floating_point_v<T>) {
             // Beyond the type's range only an infinity may go, as itself.
             if (std::isnan(p) || (std::isinf(p) && !std::isinf(d)) || (std::isfinite(p) && std::fabs(p) > lim::max()))
                 refuse(VYR_M_NCDF_ENCODE_RANGE, value_text(in[i], buf), cdfid, varid);
             t = static_cast<T>(p);
         } else {
-            const double r = std::round(p); // half away from zero
-            if (!(r >= static_cast<double>(lim::min()) && r < top))
+            const W r = std::round(p); // half away from zero
+            if (!(r >= static_cast<W>(lim::min()) && r < top))
                 refuse(VYR_M_NCDF_ENCODE_RANGE, value_text(in[i], buf), cdfid, varid);
             t = static_cast<T>(r);
         }

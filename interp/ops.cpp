@@ -1,9 +1,13 @@
 // The operators of the language (see ops.h).
 //
 // Two numeric scalars take a path that touches no memory but their own
-// values: that is the inner loop of most programs. Arrays convert each
-// operand once to the type of the result and then run one tight loop per
-// operator; a scalar operand is read once and broadcast.
+// values: that is the inner loop of most programs. Arrays run one tight loop
+// per operator over blocks of elements: an operand of the result's type is
+// read in place, one of another type converted a block at a time into a
+// buffer on the stack, a scalar operand read once and broadcast; a computed
+// operand of the result's type lends its storage to the result. Fusion runs
+// a whole tree of such operations a block at a time (see ops.h). Built with
+// -O3 (CMakeLists.txt) so that the loops vectorize.
 #include "ops.h"
 
 #include <algorithm>

@@ -2,8 +2,8 @@
 # Benchmark of a compressed variable: 256 MiB of floats written with deflate
 # level 1 and the shuffle filter, then read back, by vyr (NCDF_VARSTORAGE,
 # bench/deflate.vyr) and by Python's netCDF4 (zlib=True, complevel=1,
-# shuffle=True) on the same data, in turns; each side keeps its best of
-# three. Prints the times, their ratios and the two file sizes.
+# shuffle=True) on the same data, five times in turns; each side keeps its
+# best. Prints the times, their ratios and the two file sizes.
 #
 #     bash bench/deflate_bench.sh [BUILD_DIR]       (default: build)
 #
@@ -54,7 +54,7 @@ PY
 }
 
 : >"$work/vyr.txt"; : >"$work/py.txt"
-for _ in 1 2 3; do
+for _ in 1 2 3 4 5; do
   "$vyr" bench/deflate.vyr "$work/src.nc" "$work/vyr.nc" >>"$work/vyr.txt"
   python_side >>"$work/py.txt"
 done

@@ -116,8 +116,9 @@ int read_numbers(var_names &names, const char *att, int min, int max, long doubl
     if (*type == NC_CHAR || *type == NC_STRING) return note_ignored(names, att, "it holds text"), 0;
     if (!is_numeric(*type)) return note_ignored(names, att, "it holds no numbers"), 0;
     if (len < static_cast<size_t>(min) || len > static_cast<size_t>(max)) {
-        const char *why = max == 1 ? "it must hold one value"
+        const char *why = max == 1   ? "it must hold one value"
                           : max == 2 ? "it must hold two values"
+                          : len == 0 ? "it holds no values"
                                      : "it holds more values than are honoured (64)";
         return note_ignored(names, att, why), 0;
     }

@@ -1,7 +1,15 @@
 // Array storage. Small arrays share one malloc block with their descriptor;
-// arrays of 1 MiB or more get a mapping of their own, 2 MiB-aligned and
-// offered to transparent huge pages, so that a large read touches each page
-// once (when the library writes it) and freeing returns it at once.
+// arrays of 1 MiB or more get a mapping of their own, 2 MiB-aligned, so that
+// freeing returns it at once, and offered to transparent huge pages while the
+// kernel has free 2 MiB blocks for it.
+//
+// Huge pages make the first touch of a large array some 7 times faster
+// (0.017 s against 0.12 s for 400 MiB), but when the free memory is cut up
+// into smaller blocks, the kernel (with its defrag setting at madvise) first
+// compacts memory for them, which can take 3 to 4 times as long as small
+// pages would (bench/huge_pages.sh). So they are asked for only when
+// /proc/buddyinfo shows enough free blocks of 2 MiB or more; the environment
+// variable VYR_HUGE_PAGES=0 turns them off altogether.
 //
 // An array larger than the machine's memory and swap together, or than the
 // room the process's address-space limit leaves, is refused before anything
@@ -16,6 +24,7 @@
 #include <sys/sysinfo.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -70,6 +79,58 @@ void refuse_beyond_machine(VYR_MEMINT bytes) {
                                     " bytes is more than the address-space limit of this process leaves.");
 }
 
+// The bytes in free blocks of 2 MiB or more, over every zone, as
+// /proc/buddyinfo tells them (one line per zone: the free blocks of order 0,
+// 1, 2, ...); -1 when it cannot be read.
+long long free_in_huge_blocks() {
+    std::FILE *f = std::fopen("/proc/buddyinfo", "r");
+    if (!f) return -1;
+    long long bytes = 0;
+    bool any = false;
+    char line[512];
+    while (std::fgets(line, sizeof line, f)) {
+        char *p = std::strstr(line, "zone");
+        if (!p) continue;
+        p += 4;
+        while (*p == ' ') p++;
+        while (*p && *p != ' ') p++; // the zone's name
+        for (int order = 0;; order++) {
+            char *end;
+            long long n = std::strtoll(p, &end, 10);
+            if (end == p) break;
+            p = end;
+            if (order >= 9) bytes += n * (4096LL << order);
+            any = true;
+        }
+    }
+    std::fclose(f);
+    return any ? bytes : -1;
+}
+
+// Whether to ask for huge pages for a new mapping of len bytes. The kernel's
+// free blocks are read at most every 100 ms, and what was granted since is
+// counted off, so that a burst of large arrays reads the file once.
+bool huge_pages_for(size_t len) {
+    static int wanted = -1; // VYR_HUGE_PAGES, read once
+    if (wanted < 0) {
+        const char *e = std::getenv("VYR_HUGE_PAGES");
+        wanted = e && std::strcmp(e, "0") == 0 ? 0 : 1;
+    }
+    if (!wanted) return false;
+    static long long free_bytes = 0;
+    static std::chrono::steady_clock::time_point read_at{};
+    auto now = std::chrono::steady_clock::now();
+    if (read_at == std::chrono::steady_clock::time_point{} || now - read_at > std::chrono::milliseconds(100)) {
+        free_bytes = free_in_huge_blocks();
+        read_at = now;
+    }
+    if (free_bytes < 0) return true; // not told: the kernel decides
+    // A margin of a quarter: the blocks are the whole machine's.
+    if (free_bytes < static_cast<long long>(len + len / 4)) return false;
+    free_bytes -= static_cast<long long>(len);
+    return true;
+}
+
 void *map_aligned(size_t len) {
     size_t span = len + huge_page;
     void *p = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -81,7 +142,7 @@ void *map_aligned(size_t len) {
     std::uintptr_t span_end = base + span;
     if (span_end > end) munmap(reinterpret_cast<void *>(end), span_end - end);
     void *a = reinterpret_cast<void *>(aligned);
-    madvise(a, len, MADV_HUGEPAGE); // a hint; refusal changes nothing
+    if (huge_pages_for(len)) madvise(a, len, MADV_HUGEPAGE); // a hint; refusal changes nothing
     return a;
 }
 

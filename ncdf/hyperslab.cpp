@@ -147,10 +147,19 @@ void take_keyword(ncdf_keyword which, VYR_VPTR value, long *vec, int rank) {
     if (!(value->flags & VYR_V_ARR)) {
         // A scalar is the one-element vector revdims would make of it, taken
         // without making it: OFFSET=i in a loop of NCDF_VARGET1 calls then
-        // allocates nothing. The conversion is the one revdims applies.
-        VYR_VPTR c = VYR_VarTypeConvert(value, VYR_TYP_INT64);
-        vec[0] = c->value.l64;
-        if (c != value) VYR_Deltmp(c);
+        // allocates nothing. The conversion is the one revdims applies; an
+        // integer widens to 64 bits as it stands.
+        switch (value->type) {
+        case VYR_TYP_BYTE: vec[0] = value->value.c; break;
+        case VYR_TYP_INT: vec[0] = value->value.i; break;
+        case VYR_TYP_LONG: vec[0] = value->value.l; break;
+        case VYR_TYP_INT64: vec[0] = value->value.l64; break;
+        default: {
+            VYR_VPTR c = VYR_VarTypeConvert(value, VYR_TYP_INT64);
+            vec[0] = c->value.l64;
+            if (c != value) VYR_Deltmp(c);
+        }
+        }
         n = 1;
     } else {
         VYR_VPTR longform = nullptr;

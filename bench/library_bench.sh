@@ -7,14 +7,16 @@
 #
 #     bash bench/library_bench.sh [BUILD_DIR]       (default: build)
 #
-# Needs a built tree (vyr, vyr_netcdf.so, bench/library_c), /usr/bin/python3
+# LIBRARY_C may name the C side of another build (to time an older vyr
+# against the same C). Needs a built tree (vyr, vyr_netcdf.so, bench/library_c), /usr/bin/python3
 # with netCDF4, /usr/bin/time, and about 2 GiB of free memory (the work files
 # go to /dev/shm when there is one, and are removed at the end).
 set -eu
 cd "$(dirname "$0")/.."
 build=${1:-build}
-vyr=$PWD/$build/vyr
-c=$PWD/$build/bench/library_c
+case $build in /*) ;; *) build=$PWD/$build ;; esac
+vyr=$build/vyr
+c=${LIBRARY_C:-$build/bench/library_c}
 py=/usr/bin/python3
 for f in "$vyr" "$c"; do [ -e "$f" ] || { echo "missing $f: build first" >&2; exit 2; }; done
 if [ -d /dev/shm ] && [ -w /dev/shm ]; then work=$(mktemp -d -p /dev/shm); else work=$(mktemp -d); fi

@@ -28,12 +28,20 @@ int ncdf_get_strided_within(int cdfid, int varid, nc_type type, int rank, const 
 namespace {
 
 // Costs in nanoseconds, measured on classic files in the page cache: one
-// library read call, a byte of data read, an element picked, and an element
-// read by the library's strided call.
-constexpr double call_ns = 1500;
-constexpr double byte_ns = 0.3;
+// library read call, each contiguous run of the file it reads, a byte read,
+// an element picked; and an element read by the library's strided call,
+// which grows with the distance between neighbouring elements (40 ns for
+// neighbours in one block of the file, some 340 for neighbours 2000 bytes
+// or more apart). A plan of ours must promise a fifth off the library's
+// cost: near a tie the estimate is not to be trusted.
+constexpr double call_ns = 1000;
+constexpr double run_ns = 150;
+constexpr double byte_ns = 0.2;
 constexpr double pick_ns = 1.5;
-constexpr double library_element_ns = 35;
+constexpr double library_element_ns = 40;
+constexpr double library_gap_byte_ns = 0.15;
+constexpr double library_gap_cap = 2000;
+constexpr double margin = 0.8;
 
 struct plan {
     int k = 0;         // dimensions read as blocks; 0: the library's strided call
@@ -74,8 +82,11 @@ plan choose(const selection &s, size_t limit) {
     const int r = s.rank;
     double selected = 1;
     for (int i = 0; i < r; i++) selected *= static_cast<double>(s.count[i]);
+    // The bytes from one selected element to the next in the file.
+    double gap = s.count[r - 1] > 1 ? static_cast<double>(s.stride[r - 1] * s.esize) : library_gap_cap;
+    if (gap > library_gap_cap) gap = library_gap_cap;
     plan best;
-    double best_cost = selected * library_element_ns + call_ns;
+    double best_cost = margin * (selected * (library_element_ns + gap * library_gap_byte_ns) + call_ns);
 
     double slice = 1; // elements enclosed by the dimensions inside d0
     bool direct = true;
@@ -98,9 +109,11 @@ plan choose(const selection &s, size_t limit) {
             if (per_read > s.count[d0]) per_read = s.count[d0];
         }
         double reads = outer * static_cast<double>((s.count[d0] + per_read - 1) / per_read);
+        double rows = outer * static_cast<double>(direct ? s.count[d0] : s.span[d0]) * slice /
+                      static_cast<double>(direct ? s.count[r - 1] : s.span[r - 1]);
         double bytes = outer * static_cast<double>(direct ? s.count[d0] : s.span[d0]) * slice *
                        static_cast<double>(s.esize);
-        double cost = reads * call_ns + bytes * byte_ns + (direct ? 0 : selected * pick_ns);
+        double cost = reads * call_ns + rows * run_ns + bytes * byte_ns + (direct ? 0 : selected * pick_ns);
         if (cost < best_cost) {
             best_cost = cost;
             best.k = k;

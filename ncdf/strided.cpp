@@ -17,13 +17,17 @@
 //     ncdf_get_strided(cdfid, varid, NC_FLOAT, 3, start, count, stride, data);
 #include "strided.h"
 
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
-// For the tests: the same read with another scratch bound.
+// For the tests: the same read with another scratch bound, and, when
+// ours_only is set, with the best of our own plans even where the library's
+// call would be cheaper.
 int ncdf_get_strided_within(int cdfid, int varid, nc_type type, int rank, const long *start,
-                            const long *count, const long *stride, void *data, size_t limit);
+                            const long *count, const long *stride, void *data, size_t limit,
+                            bool ours_only);
 
 namespace {
 
@@ -78,7 +82,7 @@ bool library_reads_by_element(int cdfid) {
            format == NC_FORMAT_CDF5;
 }
 
-plan choose(const selection &s, size_t limit) {
+plan choose(const selection &s, size_t limit, bool ours_only) {
     const int r = s.rank;
     double selected = 1;
     for (int i = 0; i < r; i++) selected *= static_cast<double>(s.count[i]);
@@ -87,6 +91,7 @@ plan choose(const selection &s, size_t limit) {
     if (gap > library_gap_cap) gap = library_gap_cap;
     plan best;
     double best_cost = margin * (selected * (library_element_ns + gap * library_gap_byte_ns) + call_ns);
+    if (ours_only) best_cost = 1e300;
 
     double slice = 1; // elements enclosed by the dimensions inside d0
     bool direct = true;
@@ -232,14 +237,17 @@ int library_call(int cdfid, int varid, const long *start, const long *count, con
 } // namespace
 
 int ncdf_get_strided_within(int cdfid, int varid, nc_type type, int rank, const long *start,
-                            const long *count, const long *stride, void *data, size_t limit) {
+                            const long *count, const long *stride, void *data, size_t limit,
+                            bool ours_only) {
     selection s;
     s.rank = rank;
     s.esize = plain_width(cdfid, type);
     bool ours = rank >= 1 && rank <= NC_MAX_VAR_DIMS && s.esize > 0 && library_reads_by_element(cdfid);
     for (int i = 0; ours && i < rank; i++) {
-        // Anything the library would refuse is the library's to answer.
-        ours = start[i] >= 0 && count[i] >= 1 && stride[i] >= 1;
+        // Anything the library would refuse is the library's to answer: it
+        // takes strides in the int range only, even where a count of 1
+        // leaves the stride unused.
+        ours = start[i] >= 0 && count[i] >= 1 && stride[i] >= 1 && stride[i] <= INT_MAX;
         if (!ours) break;
         s.start[i] = static_cast<size_t>(start[i]);
         s.count[i] = static_cast<size_t>(count[i]);
@@ -248,7 +256,7 @@ int ncdf_get_strided_within(int cdfid, int varid, nc_type type, int rank, const 
     }
     if (!ours) return library_call(cdfid, varid, start, count, stride, data);
 
-    plan p = choose(s, limit);
+    plan p = choose(s, limit, ours_only);
     if (p.k == 0) return library_call(cdfid, varid, start, count, stride, data);
     size_t need = scratch_bytes(s, p);
     char *scratch = nullptr;
@@ -267,5 +275,5 @@ int ncdf_get_strided_within(int cdfid, int varid, nc_type type, int rank, const 
 int ncdf_get_strided(int cdfid, int varid, nc_type type, int rank, const long *start,
                      const long *count, const long *stride, void *data) {
     return ncdf_get_strided_within(cdfid, varid, type, rank, start, count, stride, data,
-                                   ncdf_strided_scratch_limit);
+                                   ncdf_strided_scratch_limit, false);
 }

@@ -3,6 +3,9 @@
 // record variables, edges and several scratch bounds (so that blocks are
 // split into pieces), the elements must be those ncvargetg returns, byte
 // for byte; and a selection the library refuses must fail with its code.
+// Each read is made as the cost estimate chooses and again with our own
+// plans only, so that small cases, where the library's call is cheaper,
+// still test them.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -15,7 +18,8 @@
 #include "strided.h"
 
 int ncdf_get_strided_within(int cdfid, int varid, nc_type type, int rank, const long *start,
-                            const long *count, const long *stride, void *data, size_t limit);
+                            const long *count, const long *stride, void *data, size_t limit,
+                            bool ours_only);
 
 namespace {
 
@@ -171,16 +175,20 @@ TEST_F(StridedRead, SameElementsAsTheLibrary) {
                 size_t w = width(id, t);
                 std::vector<unsigned char> want(n * w, 0xAB);
                 ASSERT_EQ(ncvargetg(id, v, start, count, stride, nullptr, want.data()), 0);
-                for (size_t limit : limits) {
-                    char trace[200];
-                    std::snprintf(trace, sizeof trace, "%s, %s, type %d, start %ld, stride %ld..%ld, limit %zu",
-                                  f.what, shapes[v / f.types.size()].what, t, start[rank - 1], stride[0],
-                                  stride[rank - 1], limit);
-                    SCOPED_TRACE(trace);
-                    std::vector<unsigned char> got(n * w, 0xCD);
-                    ASSERT_EQ(ncdf_get_strided_within(id, v, t, rank, start, count, stride, got.data(), limit), 0);
-                    EXPECT_EQ(got, want);
-                }
+                for (size_t limit : limits)
+                    for (bool ours_only : {false, true}) {
+                        char trace[200];
+                        std::snprintf(trace, sizeof trace,
+                                      "%s, %s, type %d, start %ld, stride %ld..%ld, limit %zu%s", f.what,
+                                      shapes[v / f.types.size()].what, t, start[rank - 1], stride[0],
+                                      stride[rank - 1], limit, ours_only ? ", our plans only" : "");
+                        SCOPED_TRACE(trace);
+                        std::vector<unsigned char> got(n * w, 0xCD);
+                        ASSERT_EQ(ncdf_get_strided_within(id, v, t, rank, start, count, stride, got.data(),
+                                                          limit, ours_only),
+                                  0);
+                        EXPECT_EQ(got, want);
+                    }
             }
         }
         ASSERT_EQ(nc_close(id), NC_NOERR);
@@ -204,6 +212,7 @@ TEST_F(StridedRead, SameFailuresAsTheLibrary) {
         {"a negative stride",     {0, 0, 0},  {3, 1, 6},  {2, 2, -1}},
         {"a negative count",      {0, 0, 0},  {3, -1, 6}, {2, 2, 2}},
         {"a count of 0",          {0, 0, 0},  {3, 0, 6},  {2, 2, 2}},
+        {"a stride past the int range, count 1", {0, 0, 0}, {3, 1, 6}, {2, 4294967296L, 2}},
         {"just inside",           {5, 8, 10}, {1, 1, 1},  {2, 2, 2}},
     };
     // clang-format on
@@ -213,10 +222,13 @@ TEST_F(StridedRead, SameFailuresAsTheLibrary) {
         ncerr = 0;
         int want_status = ncvargetg(id, v, c.start, c.count, c.stride, nullptr, want);
         int want_code = ncerr;
-        ncerr = 0;
-        int got_status = ncdf_get_strided(id, v, NC_FLOAT, 3, c.start, c.count, c.stride, got);
-        EXPECT_EQ(got_status, want_status);
-        EXPECT_EQ(ncerr, want_code);
+        for (bool ours_only : {false, true}) {
+            ncerr = 0;
+            int got_status = ncdf_get_strided_within(id, v, NC_FLOAT, 3, c.start, c.count, c.stride, got,
+                                                     ncdf_strided_scratch_limit, ours_only);
+            EXPECT_EQ(got_status, want_status);
+            EXPECT_EQ(ncerr, want_code);
+        }
     }
     // A dataset in define mode, and a variable that does not exist.
     ASSERT_EQ(nc_redef(id), NC_NOERR);
@@ -226,9 +238,13 @@ TEST_F(StridedRead, SameFailuresAsTheLibrary) {
         ncerr = 0;
         int want_status = ncvargetg(id, varid, start, count, stride, nullptr, buf);
         int want_code = ncerr;
-        ncerr = 0;
-        EXPECT_EQ(ncdf_get_strided(id, varid, NC_FLOAT, 3, start, count, stride, buf), want_status);
-        EXPECT_EQ(ncerr, want_code);
+        for (bool ours_only : {false, true}) {
+            ncerr = 0;
+            EXPECT_EQ(ncdf_get_strided_within(id, varid, NC_FLOAT, 3, start, count, stride, buf,
+                                              ncdf_strided_scratch_limit, ours_only),
+                      want_status);
+            EXPECT_EQ(ncerr, want_code);
+        }
     }
     ASSERT_EQ(nc_close(id), NC_NOERR);
 }

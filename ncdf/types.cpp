@@ -125,8 +125,9 @@ int get_type(int default_type) {
 
 namespace {
 
+// The library's calls by storage type, as they return their status.
 int get_in(int cdfid, int varid, nc_type memory, const size_t *start, const size_t *count,
-             const ptrdiff_t *stride, void *data) {
+           const ptrdiff_t *stride, void *data) {
     switch (memory) {
     case NC_INT: {
         auto *d = static_cast<int *>(data);
@@ -150,7 +151,7 @@ int get_in(int cdfid, int varid, nc_type memory, const size_t *start, const size
 }
 
 int put_in(int cdfid, int varid, nc_type memory, const size_t *start, const size_t *count,
-             const ptrdiff_t *stride, const void *data) {
+           const ptrdiff_t *stride, const void *data) {
     switch (memory) {
     case NC_INT: {
         const auto *d = static_cast<const int *>(data);

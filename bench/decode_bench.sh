@@ -71,3 +71,19 @@ line "4 NCDF_VARGET /DECODE vs the shorts unpacked by hand" "$new" "$byhand" "(b
 rss=$( { /usr/bin/time -v "$vyr" -e "id = NCDF_OPEN('$big'); NCDF_VARGET, id, 'v', a, /DECODE; NCDF_VARGET, id, 'v', a, /DECODE, COUNT=$N - 1" >/dev/null; } 2>&1 | sed -n 's/.*Maximum resident set size (kbytes): //p')
 echo "5 peak RSS of /DECODE reads (twice into one variable, replaced):" \
      "$((rss / 1024)) MiB; target <= $((N * 4 / 1048576 + 32)) MiB"
+
+# 6: writing: the decoded values packed back into the shorts, against
+# netCDF4's auto-scaled v[:] = a (which rounds halves to even and does not
+# check the range). Each side writes its own copy of the file.
+cp "$big" "$work/w_vyr.nc"; cp "$big" "$work/w_py.nc"
+: >"$work/e_vyr"; : >"$work/e_py"
+for _ in 1 2 3; do
+  "$vyr" "$bench/decode.vyr" "$work/w_vyr.nc" 1 write | awk '$1 == "encode" {print $2}' >>"$work/e_vyr"
+  $py -c "
+import sys, time, netCDF4
+d = netCDF4.Dataset(sys.argv[1], 'a'); v = d['v']; a = v[:]
+t = time.perf_counter(); v[:] = a; print(f'{time.perf_counter() - t:.6f}')
+d.close()" "$work/w_py.nc" >>"$work/e_py"
+done
+line "6 NCDF_VARPUT /ENCODE 256 MiB of shorts vs netCDF4 v[:] = a" "$(sort -g "$work/e_vyr" | head -1)" \
+     "$(sort -g "$work/e_py" | head -1)" "(vyr faster when < 1)"

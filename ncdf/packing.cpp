@@ -486,6 +486,17 @@ template <typename I> const char *value_text(I x, char (&buf)[64]) {
     __builtin_unreachable();
 }
 
+// To the nearest integer, halves away from zero, as std::round, which is a
+// library call per element on the baseline x86-64: the truncating
+// conversion and the remainder do it inline, for every value a packed type
+// can take (beyond 2^62 the value is an integer already, or out of range).
+template <typename W> W round_half_away(W p) {
+    if (!(std::fabs(p) < W(0x1p62))) return p;
+    const W t = static_cast<W>(static_cast<int64_t>(p));
+    const W rest = p - t;
+    return rest >= W(0.5) ? t + 1 : rest <= W(-0.5) ? t - 1 : t;
+}
+
 // Packs n input elements of type I into stored values of type T, written as
 // elements of O (of T's width or wider, so T's bits or value fit). Ends the
 // call at the first element that cannot be packed.
@@ -528,7 +539,7 @@ void encode_run(const I *in, O *out, size_t n, const ncdf_packing &pk, int cdfid
                 refuse(VYR_M_NCDF_ENCODE_RANGE, value_text(in[i], buf), cdfid, varid);
             t = static_cast<T>(p);
         } else {
-            const W r = std::round(p); // half away from zero
+            const W r = round_half_away(p);
             if (!(r >= static_cast<W>(lim::min()) && r < top))
                 refuse(VYR_M_NCDF_ENCODE_RANGE, value_text(in[i], buf), cdfid, varid);
             t = static_cast<T>(r);

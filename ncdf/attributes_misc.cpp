@@ -41,10 +41,11 @@ VYR_VPTR VYR_ncdf_attname(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
 
     char name[NC_MAX_NAME + 1] = "";
     if (!c.owner.unresolved) {
-        status = ncattname(c.cdfid, c.owner.varid, attnum, name);
-        if (status == -1) {
+        int code = ncdf_attname(c.cdfid, c.owner.varid, attnum, name);
+        status = code == NC_NOERR ? 0 : -1;
+        if (code != NC_NOERR) {
             name[0] = '\0';
-            att_report(c, ncerr, "inquiry");
+            att_report(c, code, "inquiry");
         }
     }
 

@@ -146,9 +146,15 @@ int VYR_NCDFGetLen(VYR_VPTR v);                     // byte length, 0 for what h
 // ---- The check of a file just opened (header_check.cpp) --------------------
 
 // NC_NOERR when the dataset the library has opened from path can be used
-// safely; NC_EMAXNAME when it holds a name longer than NC_MAX_NAME, NC_ENOTNC
-// when a classic header declares an attribute larger than the file.
+// safely; NC_EMAXNAME when it holds a name longer than NC_MAX_NAME (of a
+// dimension, variable or group, and in a classic file of an attribute),
+// NC_ENOTNC when a classic header declares an attribute larger than the file.
 int ncdf_check_opened(int cdfid, const char *path);
+
+// nc_inq_attname into name (NC_MAX_NAME + 1 bytes), except that an
+// attribute of a netCDF-4 file whose name is longer gives NC_EMAXNAME
+// instead of overrunning name.
+int ncdf_attname(int cdfid, int varid, int attnum, char *name);
 
 // ---- Error translation (errors.cpp) ------------------------------------------
 

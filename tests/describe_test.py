@@ -63,6 +63,7 @@ def main():
     ap.add_argument("--vyr", required=True)
     ap.add_argument("--data", required=True)
     ap.add_argument("--python", default="/usr/bin/python3")
+    ap.add_argument("--bin", default=".")  # the test helpers the build makes
     ap.add_argument("--example", default=EXAMPLE)
     a = ap.parse_args()
     vyr = os.path.abspath(a.vyr)
@@ -91,7 +92,8 @@ def main():
             folder = os.path.join(work, rel.replace(os.sep, "_"))
             os.mkdir(folder)
             expected = run_program.parse(program)
-            subst = {"data": data, "src": os.path.dirname(program), "python": a.python}
+            subst = {"data": data, "src": os.path.dirname(program), "python": a.python,
+                     "bin": os.path.abspath(a.bin)}
             ok = True
             for cmd in expected["setup:"]:
                 r = subprocess.run(cmd.format(**subst), shell=True, cwd=folder, capture_output=True)

@@ -17,7 +17,8 @@ The program runs in a fresh empty folder, as a link there under its own
 file name, which is the name vyr is given (so that location lines read
 "% at name.vyr:LINE"); the link is gone before the after commands. In args,
 setup and after, {data} stands for the shared test datasets, {src} for the
-folder of the program and {python} for the Python that has netCDF4.
+folder of the program, {python} for the Python that has netCDF4 and {bin}
+for the folder of the test helpers the build makes (--bin).
 
     run_program.py --vyr build/vyr --data ../shared/data tests/programs/x/y.vyr
 
@@ -106,11 +107,13 @@ def main():
     ap.add_argument("--vyr", required=True)
     ap.add_argument("--data", required=True)
     ap.add_argument("--python", default="/usr/bin/python3")
+    ap.add_argument("--bin", default=".")
     ap.add_argument("program")
     a = ap.parse_args()
     program = os.path.abspath(a.program)
     expected = parse(program)
-    subst = {"data": os.path.abspath(a.data), "src": os.path.dirname(program), "python": a.python}
+    subst = {"data": os.path.abspath(a.data), "src": os.path.dirname(program), "python": a.python,
+             "bin": os.path.abspath(a.bin)}
 
     def fill(s):
         return s.format(**subst)

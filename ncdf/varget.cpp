@@ -227,10 +227,12 @@ void VYR_ncdf_varget(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
     take_keyword(KEY_STRIDE, keystride_v, stride_v, r);
 
     if (r == 0) { // a scalar variable: COUNT is not looked at
-        if (decoding)
+        if (decoding) {
             read_decoded_element(c.cdfid, c.varid, c.var, out);
-        else
+        } else {
             read_element(c.cdfid, c.varid, c.var, out);
+            report_missing(0); // text under /DECODE
+        }
         if (c.kwfree) VYR_KWFree();
         return;
     }
@@ -259,9 +261,11 @@ void VYR_ncdf_varget1(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
     for (long &s : start_v) s = 0;
     take_keyword(KEY_OFFSET, keystart_v, start_v, c.var.rank);
 
-    if (decoding)
+    if (decoding) {
         read_decoded_element(c.cdfid, c.varid, c.var, c.args[2]);
-    else
+    } else {
         read_element(c.cdfid, c.varid, c.var, c.args[2]);
+        report_missing(0); // text under /DECODE
+    }
     if (c.kwfree) VYR_KWFree();
 }

@@ -115,9 +115,11 @@ const ncdf_cause *ncdf_find_cause(const ncdf_cause *table, int code) {
 
 void ncdf_note_system_error(int code) {
     // The version-2 interface turns every system error into NC_SYSERR; the
-    // cause is left in errno by the system call that failed.
-    if (code != NC_SYSERR || !ncdf_verbose() || errno == 0) return;
-    VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_SYSERR, VYR_MSG_INFO, std::strerror(errno));
+    // cause is left in errno by the system call that failed. A call of the
+    // version-3 interface returns the system's code itself, as a positive one.
+    int cause = code > 0 ? code : code == NC_SYSERR ? errno : 0;
+    if (cause == 0 || !ncdf_verbose()) return;
+    VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_SYSERR, VYR_MSG_INFO, std::strerror(cause));
 }
 
 void ncdf_report_cause(const ncdf_cause *table, int code, int action, const ncdf_cause_args &args) {

@@ -211,7 +211,8 @@ struct ncdf_cause_args {
 const ncdf_cause *ncdf_find_cause(const ncdf_cause *table, int code);
 
 // While verbose, when code (the library's code of a failure) is
-// NC_SYSERR: the system's own reason for the failure ("NCDF_VARPUT: No
+// NC_SYSERR or a system's code (positive, from a version-3 call): the
+// system's own reason for the failure ("NCDF_VARPUT: No
 // space left on device"), an informational note to go before the message
 // that reports it. Every report of a failed library call gives it first.
 void ncdf_note_system_error(int code);

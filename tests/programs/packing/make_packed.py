@@ -22,6 +22,8 @@ CLASSIC = {
     "short_float_double_attrs": ("i2", {"scale_factor": f4(0.1), "add_offset": f8(1000.0)}, [0, 3, -7, 28112]),
     "byte_scale_offset_fill": ("i1", {"scale_factor": f4(0.5), "add_offset": f4(-10.0), "_FillValue": np.int8(-128)},
                                [-128, -127, -1, 0, 1, 127]),
+    "byte_double_attrs": ("i1", {"scale_factor": f8(0.25), "add_offset": f8(100.0), "_FillValue": np.int8(127)},
+                          [127, -128, -1, 0, 3]),
     "byte_no_fill": ("i1", {"scale_factor": f4(2.0)}, [-127, -128, 0, 5, 127]),
     "int_double_attrs": ("i4", {"scale_factor": f8(1e-4), "add_offset": f8(10.0), "_FillValue": np.int32(-2147483647)},
                          [-2147483647, -2147483648, 2147483647, 0, 123456789]),

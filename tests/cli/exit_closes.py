@@ -113,6 +113,9 @@ def main():
                 err = f.read()
             if "could not be closed" in err:
                 problems.append(f"stderr: {err.strip()}")
+            said = {signal.SIGINT: "% Interrupted.", signal.SIGTERM: "% Terminated."}.get(sig)
+            if said and how != "prompt-open" and said not in err.splitlines():
+                problems.append(f"stderr lacks {said!r}: {err.strip()}")
             if problems:
                 failed += 1
                 print(f"FAILED: {name}: " + "; ".join(problems))

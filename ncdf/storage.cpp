@@ -271,11 +271,13 @@ int inquire(int cdfid, int varid, int rank, storage_report *s) {
     }
     if ((code = nc_inq_var_endian(cdfid, varid, &s->endianness))) return code;
     if ((code = nc_inq_var_quantize(cdfid, varid, &s->qmode, &s->nsd))) return code;
+    // HDF5 allows 32 filters on a variable at most.
     size_t nfilters = 0;
-    if ((code = nc_inq_var_filter_ids(cdfid, varid, &nfilters, nullptr))) return code;
     unsigned ids[32] = {};
-    if (nfilters <= 32 && (code = nc_inq_var_filter_ids(cdfid, varid, &nfilters, ids))) return code;
-    s->zstd = std::find(ids, ids + std::min<size_t>(nfilters, 32), H5Z_FILTER_ZSTD) != ids + std::min<size_t>(nfilters, 32);
+    if ((code = nc_inq_var_filter_ids(cdfid, varid, &nfilters, nullptr))) return code;
+    if (nfilters > 32) return NC_EFILTER;
+    if ((code = nc_inq_var_filter_ids(cdfid, varid, &nfilters, ids))) return code;
+    s->zstd = std::find(ids, ids + nfilters, unsigned{H5Z_FILTER_ZSTD}) != ids + nfilters;
     return NC_NOERR;
 }
 

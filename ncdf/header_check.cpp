@@ -30,13 +30,18 @@ namespace {
 // A buffer that any name of the file fits in.
 struct name_room {
     char *buf = nullptr;
-    size_t size = 0;
+    size_t size = 0;      // of the buffer
+    size_t file_size = 0; // of the file
 };
 
+// False when the file's size is unknown or no such buffer can be had: the
+// check is then passed over, rather than refusing every large file in a
+// process short of address space.
 bool take_room(name_room &room, const char *path) {
     struct stat st {};
-    size_t file_size = stat(path, &st) == 0 ? static_cast<size_t>(st.st_size) : 0;
-    room.size = (file_size > NC_MAX_NAME ? file_size : NC_MAX_NAME) + 1;
+    if (stat(path, &st) != 0) return false;
+    room.file_size = static_cast<size_t>(st.st_size);
+    room.size = (room.file_size > NC_MAX_NAME ? room.file_size : NC_MAX_NAME) + 1;
     void *map = mmap(nullptr, room.size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
                      -1, 0);
     room.buf = map == MAP_FAILED ? nullptr : static_cast<char *>(map);
@@ -47,60 +52,66 @@ void give_back(name_room &room) {
     if (room.buf) munmap(room.buf, room.size);
 }
 
-// One name the library hands over, checked in buf.
-int check_name(int got, const char *buf) {
-    if (got != NC_NOERR) return got;
-    return std::strlen(buf) > NC_MAX_NAME ? NC_EMAXNAME : NC_NOERR;
-}
+// Whether the name the library has just put in buf (got: its result) is
+// too long. A failed inquiry is no finding: the library reports it again
+// to whichever routine asks.
+bool too_long(int got, const char *buf) { return got == NC_NOERR && std::strlen(buf) > NC_MAX_NAME; }
 
 // The attributes of varid (NC_GLOBAL too) of a classic file: names, and
 // declared sizes, which cannot exceed the file.
-int check_attributes(int cdfid, int varid, size_t file_size, char *buf) {
+int check_attributes(int cdfid, int varid, const name_room &room) {
     int natts = 0;
-    int r = nc_inq_varnatts(cdfid, varid, &natts);
-    for (int i = 0; r == NC_NOERR && i < natts; i++) {
-        r = check_name(nc_inq_attname(cdfid, varid, i, buf), buf);
-        if (r != NC_NOERR) continue;
+    if (nc_inq_varnatts(cdfid, varid, &natts) != NC_NOERR) return NC_NOERR;
+    for (int i = 0; i < natts; i++) {
+        int got = nc_inq_attname(cdfid, varid, i, room.buf);
+        if (too_long(got, room.buf)) return NC_EMAXNAME;
         nc_type type = 0;
-        size_t len = 0, size = 0;
-        r = nc_inq_att(cdfid, varid, buf, &type, &len);
-        if (r == NC_NOERR) r = nc_inq_type(cdfid, type, nullptr, &size);
-        size_t bytes = 0;
-        if (r == NC_NOERR && (__builtin_mul_overflow(len, size, &bytes) || bytes > file_size)) r = NC_ENOTNC;
+        size_t len = 0, size = 0, bytes = 0;
+        if (got != NC_NOERR || nc_inq_att(cdfid, varid, room.buf, &type, &len) != NC_NOERR ||
+            nc_inq_type(cdfid, type, nullptr, &size) != NC_NOERR)
+            continue;
+        if (__builtin_mul_overflow(len, size, &bytes) || bytes > room.file_size) return NC_ENOTNC;
     }
-    return r;
+    return NC_NOERR;
 }
 
-// A list of ids the library gives (dimensions, variables, groups of a group).
-int *id_list(int n) { return static_cast<int *>(std::malloc(static_cast<size_t>(n > 0 ? n : 1) * sizeof(int))); }
+// The ids of one kind of a group's members (dimensions, variables or
+// groups), by the library's inquiry for them; null when there are none or
+// the list cannot be had. The caller frees it.
+int *member_ids(int gid, int (*inquire)(int gid, int *n, int *ids), int *n) {
+    *n = 0;
+    if (inquire(gid, n, nullptr) != NC_NOERR || *n <= 0) return nullptr;
+    int *ids = static_cast<int *>(std::malloc(static_cast<size_t>(*n) * sizeof(int)));
+    if (ids && inquire(gid, n, ids) != NC_NOERR) {
+        std::free(ids);
+        ids = nullptr;
+    }
+    if (!ids) *n = 0;
+    return ids;
+}
+
+int dimids(int gid, int *n, int *ids) { return nc_inq_dimids(gid, n, ids, 0); }
 
 // The names of a group's dimensions and variables, and of its groups, whose
 // contents are checked too. Only the library is called: nothing here may
 // meet a host call.
 int check_group(int gid, char *buf) {
-    int n = 0;
-    int r = nc_inq_dimids(gid, &n, nullptr, 0);
-    int *ids = r == NC_NOERR ? id_list(n) : nullptr;
-    if (r == NC_NOERR && !ids) r = NC_ENOMEM;
-    if (r == NC_NOERR) r = nc_inq_dimids(gid, &n, ids, 0);
-    for (int i = 0; r == NC_NOERR && i < n; i++) r = check_name(nc_inq_dimname(gid, ids[i], buf), buf);
+    int n = 0, r = NC_NOERR;
+    int *ids = member_ids(gid, dimids, &n);
+    for (int i = 0; r == NC_NOERR && i < n; i++)
+        if (too_long(nc_inq_dimname(gid, ids[i], buf), buf)) r = NC_EMAXNAME;
     std::free(ids);
-    ids = nullptr;
+    if (r != NC_NOERR) return r;
 
-    if (r == NC_NOERR) r = nc_inq_varids(gid, &n, nullptr);
-    if (r == NC_NOERR && !(ids = id_list(n))) r = NC_ENOMEM;
-    if (r == NC_NOERR) r = nc_inq_varids(gid, &n, ids);
-    for (int i = 0; r == NC_NOERR && i < n; i++) r = check_name(nc_inq_varname(gid, ids[i], buf), buf);
+    ids = member_ids(gid, nc_inq_varids, &n);
+    for (int i = 0; r == NC_NOERR && i < n; i++)
+        if (too_long(nc_inq_varname(gid, ids[i], buf), buf)) r = NC_EMAXNAME;
     std::free(ids);
-    ids = nullptr;
+    if (r != NC_NOERR) return r;
 
-    if (r == NC_NOERR) r = nc_inq_grps(gid, &n, nullptr);
-    if (r == NC_NOERR && !(ids = id_list(n))) r = NC_ENOMEM;
-    if (r == NC_NOERR) r = nc_inq_grps(gid, &n, ids);
-    for (int i = 0; r == NC_NOERR && i < n; i++) {
-        r = check_name(nc_inq_grpname(ids[i], buf), buf);
-        if (r == NC_NOERR) r = check_group(ids[i], buf);
-    }
+    ids = member_ids(gid, nc_inq_grps, &n);
+    for (int i = 0; r == NC_NOERR && i < n; i++)
+        r = too_long(nc_inq_grpname(ids[i], buf), buf) ? NC_EMAXNAME : check_group(ids[i], buf);
     std::free(ids);
     return r;
 }
@@ -115,16 +126,15 @@ bool classic_format(int cdfid) {
 
 int ncdf_check_opened(int cdfid, const char *path) {
     name_room room;
-    if (!take_room(room, path)) return NC_ENOMEM;
+    if (!take_room(room, path)) return NC_NOERR;
     int r = check_group(cdfid, room.buf);
     if (r == NC_NOERR && classic_format(cdfid)) {
         // A classic file has one group, variables numbered from 0, and all
         // its attributes in the header the library has read.
-        size_t file_size = room.size - 1;
         int nvars = 0;
-        r = nc_inq_nvars(cdfid, &nvars);
-        if (r == NC_NOERR) r = check_attributes(cdfid, NC_GLOBAL, file_size, room.buf);
-        for (int v = 0; r == NC_NOERR && v < nvars; v++) r = check_attributes(cdfid, v, file_size, room.buf);
+        if (nc_inq_nvars(cdfid, &nvars) != NC_NOERR) nvars = 0;
+        r = check_attributes(cdfid, NC_GLOBAL, room);
+        for (int v = 0; r == NC_NOERR && v < nvars; v++) r = check_attributes(cdfid, v, room);
     }
     give_back(room);
     return r;
@@ -135,7 +145,8 @@ int ncdf_attname(int cdfid, int varid, int attnum, char *name) {
     if (d && classic_format(cdfid)) return nc_inq_attname(cdfid, varid, attnum, name); // checked at open
     name_room room;
     if (!take_room(room, d ? d->path : "")) return NC_ENOMEM;
-    int r = check_name(nc_inq_attname(cdfid, varid, attnum, room.buf), room.buf);
+    int r = nc_inq_attname(cdfid, varid, attnum, room.buf);
+    if (too_long(r, room.buf)) r = NC_EMAXNAME;
     if (r == NC_NOERR) std::memcpy(name, room.buf, std::strlen(room.buf) + 1);
     give_back(room);
     return r;

@@ -52,10 +52,16 @@ void give_back(name_room &room) {
     if (room.buf) munmap(room.buf, room.size);
 }
 
+// The longest name that the library hands over safely. A netCDF-4 name of
+// NC_MAX_NAME bytes or more is kept cut at NC_MAX_NAME without its end, so
+// that what comes back runs on into whatever follows in memory (it changes
+// from run to run): there only names shorter than that are whole.
+size_t longest_name(bool classic) { return classic ? NC_MAX_NAME : NC_MAX_NAME - 1; }
+
 // Whether the name the library has just put in buf (got: its result) is
 // too long. A failed inquiry is no finding: the library reports it again
 // to whichever routine asks.
-bool too_long(int got, const char *buf) { return got == NC_NOERR && std::strlen(buf) > NC_MAX_NAME; }
+bool too_long(int got, const char *buf, size_t longest) { return got == NC_NOERR && std::strlen(buf) > longest; }
 
 // The attributes of varid (NC_GLOBAL too) of a classic file: names, and
 // declared sizes, which cannot exceed the file.
@@ -64,7 +70,7 @@ int check_attributes(int cdfid, int varid, const name_room &room) {
     if (nc_inq_varnatts(cdfid, varid, &natts) != NC_NOERR) return NC_NOERR;
     for (int i = 0; i < natts; i++) {
         int got = nc_inq_attname(cdfid, varid, i, room.buf);
-        if (too_long(got, room.buf)) return NC_EMAXNAME;
+        if (too_long(got, room.buf, NC_MAX_NAME)) return NC_EMAXNAME;
         nc_type type = 0;
         size_t len = 0, size = 0, bytes = 0;
         if (got != NC_NOERR || nc_inq_att(cdfid, varid, room.buf, &type, &len) != NC_NOERR ||
@@ -95,23 +101,23 @@ int dimids(int gid, int *n, int *ids) { return nc_inq_dimids(gid, n, ids, 0); }
 // The names of a group's dimensions and variables, and of its groups, whose
 // contents are checked too. Only the library is called: nothing here may
 // meet a host call.
-int check_group(int gid, char *buf) {
+int check_group(int gid, char *buf, size_t longest) {
     int n = 0, r = NC_NOERR;
     int *ids = member_ids(gid, dimids, &n);
     for (int i = 0; r == NC_NOERR && i < n; i++)
-        if (too_long(nc_inq_dimname(gid, ids[i], buf), buf)) r = NC_EMAXNAME;
+        if (too_long(nc_inq_dimname(gid, ids[i], buf), buf, longest)) r = NC_EMAXNAME;
     std::free(ids);
     if (r != NC_NOERR) return r;
 
     ids = member_ids(gid, nc_inq_varids, &n);
     for (int i = 0; r == NC_NOERR && i < n; i++)
-        if (too_long(nc_inq_varname(gid, ids[i], buf), buf)) r = NC_EMAXNAME;
+        if (too_long(nc_inq_varname(gid, ids[i], buf), buf, longest)) r = NC_EMAXNAME;
     std::free(ids);
     if (r != NC_NOERR) return r;
 
     ids = member_ids(gid, nc_inq_grps, &n);
     for (int i = 0; r == NC_NOERR && i < n; i++)
-        r = too_long(nc_inq_grpname(ids[i], buf), buf) ? NC_EMAXNAME : check_group(ids[i], buf);
+        r = too_long(nc_inq_grpname(ids[i], buf), buf, longest) ? NC_EMAXNAME : check_group(ids[i], buf, longest);
     std::free(ids);
     return r;
 }
@@ -127,8 +133,9 @@ bool classic_format(int cdfid) {
 int ncdf_check_opened(int cdfid, const char *path) {
     name_room room;
     if (!take_room(room, path)) return NC_NOERR;
-    int r = check_group(cdfid, room.buf);
-    if (r == NC_NOERR && classic_format(cdfid)) {
+    const bool classic = classic_format(cdfid);
+    int r = check_group(cdfid, room.buf, longest_name(classic));
+    if (r == NC_NOERR && classic) {
         // A classic file has one group, variables numbered from 0, and all
         // its attributes in the header the library has read.
         int nvars = 0;
@@ -146,7 +153,7 @@ int ncdf_attname(int cdfid, int varid, int attnum, char *name) {
     name_room room;
     if (!take_room(room, d ? d->path : "")) return NC_ENOMEM;
     int r = nc_inq_attname(cdfid, varid, attnum, room.buf);
-    if (too_long(r, room.buf)) r = NC_EMAXNAME;
+    if (too_long(r, room.buf, longest_name(false))) r = NC_EMAXNAME;
     if (r == NC_NOERR) std::memcpy(name, room.buf, std::strlen(room.buf) + 1);
     give_back(room);
     return r;

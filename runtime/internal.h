@@ -43,6 +43,7 @@ struct vyr_structdef {
     VYR_MEMINT size = 0; // bytes per element
     bool has_strings = false;
     vyr_structdef *next_held = nullptr; // in a frame's list of held definitions
+    bool held = false;                  // in some frame's list
 };
 
 struct vyr_msg_block {

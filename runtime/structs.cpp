@@ -8,6 +8,10 @@
 // call that made it until the call ends, so that one no value ever took is
 // freed too; an anonymous definition goes with the last value using it. A
 // named one also stays registered under its name until reset_registry.
+//
+// A routine that returns a structure makes its anonymous definition on every
+// call, from the same tags: a definition still alive with the same fields is
+// given again instead of a new one (nothing tells two such definitions apart).
 #include <cctype>
 #include <cstring>
 #include <unordered_map>
@@ -60,7 +64,57 @@ vyr_structdef *new_def(const char *name) {
 void hold(vyr_structdef *d) {
     d->refs++;
     d->next_held = current_frame->held;
+    d->held = true;
     current_frame->held = d;
+}
+
+// Anonymous definitions made lately and still alive, for VYR_MakeStruct to
+// give again; release takes a definition out before freeing it.
+constexpr int n_recent = 8;
+vyr_structdef *recent[n_recent];
+int next_recent = 0;
+
+void remember(vyr_structdef *d) {
+    recent[next_recent] = d;
+    next_recent = (next_recent + 1) % n_recent;
+}
+
+void forget(vyr_structdef *d) {
+    for (vyr_structdef *&r : recent)
+        if (r == d) r = nullptr;
+}
+
+// Whether d's fields are those that tags would make (names compared without
+// case, as they are stored in upper case).
+bool same_fields(const vyr_structdef &d, const VYR_STRUCT_TAG_DEF *tags) {
+    size_t i = 0;
+    for (const VYR_STRUCT_TAG_DEF *t = tags; t->name; t++, i++) {
+        if (i == d.fields.size()) return false;
+        const vyr_structdef::Field &f = d.fields[i];
+        if (f.type != t->type) return false;
+        size_t k = 0;
+        for (; t->name[k]; k++) {
+            if (k == f.name.size()) return false;
+            // Mostly upper case already; an ASCII character that is no
+            // lower-case letter is its own upper case in any locale.
+            auto c = static_cast<unsigned char>(t->name[k]);
+            if (f.name[k] == static_cast<char>(c)) continue;
+            if ((c < 0x80 && !(c >= 'a' && c <= 'z')) || f.name[k] != static_cast<char>(std::toupper(c))) return false;
+        }
+        if (k != f.name.size()) return false;
+        int n_dim = t->dims ? static_cast<int>(t->dims[0]) : 0;
+        if (f.n_dim != n_dim) return false;
+        for (int j = 0; j < n_dim; j++)
+            if (f.dims[j] != t->dims[j + 1]) return false;
+    }
+    return i == d.fields.size();
+}
+
+// A live anonymous definition with the fields of tags, or null.
+vyr_structdef *find_recent(const VYR_STRUCT_TAG_DEF *tags) {
+    for (vyr_structdef *d : recent)
+        if (d && same_fields(*d, tags)) return d;
+    return nullptr;
 }
 
 char *make_struct_temp(vyr_structdef *d, int n_dim, const VYR_MEMINT *dims, VYR_VPTR *result) {
@@ -115,6 +169,7 @@ void retain(vyr_structdef *d) { d->refs++; }
 void release(vyr_structdef *d) {
     VYR_ASSERT(d->refs > 0);
     if (--d->refs > 0) return;
+    if (d->name.empty()) forget(d);
     count_struct_def(-1);
     delete d;
 }
@@ -219,6 +274,15 @@ extern "C" {
 VYR_StructDefPtr VYR_MakeStruct(const char *name, const VYR_STRUCT_TAG_DEF *tags) {
     return host_op([&]() -> VYR_StructDefPtr {
         VYR_ASSERT(tags);
+        if (!name) {
+            // Its fields passed the checks below when it was made. Alive until
+            // this call ends at least: held by this frame or an enclosing
+            // one, whose call ends later.
+            if (vyr_structdef *d = find_recent(tags)) {
+                if (!d->held) hold(d);
+                return d;
+            }
+        }
         // Shapes are checked before anything is made, so a bad one leaks nothing.
         for (const VYR_STRUCT_TAG_DEF *t = tags; t->name; t++) {
             VYR_ASSERT(t->type == VYR_TYP_STRING || is_numeric(t->type));
@@ -236,6 +300,7 @@ VYR_StructDefPtr VYR_MakeStruct(const char *name, const VYR_STRUCT_TAG_DEF *tags
         }
         lay_out(*d);
         hold(d);
+        if (!name) remember(d);
         if (name) {
             auto &slot = named_defs()[d->name];
             if (slot) release(slot); // a redefinition replaces the name's definition

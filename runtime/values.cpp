@@ -107,6 +107,7 @@ void free_frame(Frame &f) {
         vyr_structdef *d = f.held;
         f.held = d->next_held;
         d->next_held = nullptr;
+        d->held = false;
         release(d);
     }
 }

@@ -212,6 +212,33 @@ TEST_F(Structs, DefinitionGoesWithItsLastValue) {
     EXPECT_EQ(memory_stats().live_struct_defs, defs);
 }
 
+// A routine making its anonymous definition on every call gets the live one
+// again for the same tags (in any case), a new one for other tags; all go
+// with the call and the last value.
+TEST_F(Structs, SameAnonymousTagsShareALiveDefinition) {
+    int64_t defs = memory_stats().live_struct_defs;
+    run([&](int, VYR_VPTR *, VYR_KW_ARGS *) {
+        VYR_MEMINT two[] = {1, 2}, three[] = {1, 3};
+        VYR_STRUCT_TAG_DEF a[] = {{"LENGTH", nullptr, VYR_TYP_LONG, 0}, {"DIM", two, VYR_TYP_LONG, 0}, {}};
+        VYR_STRUCT_TAG_DEF lower[] = {{"length", nullptr, VYR_TYP_LONG, 0}, {"Dim", two, VYR_TYP_LONG, 0}, {}};
+        VYR_STRUCT_TAG_DEF longer[] = {{"LENGTH", nullptr, VYR_TYP_LONG, 0}, {"DIM", three, VYR_TYP_LONG, 0}, {}};
+        VYR_STRUCT_TAG_DEF typed[] = {{"LENGTH", nullptr, VYR_TYP_INT64, 0}, {"DIM", two, VYR_TYP_LONG, 0}, {}};
+        VYR_STRUCT_TAG_DEF fewer[] = {{"LENGTH", nullptr, VYR_TYP_LONG, 0}, {}};
+        VYR_STRUCT_TAG_DEF prefix[] = {{"LENGT", nullptr, VYR_TYP_LONG, 0}, {"DIM", two, VYR_TYP_LONG, 0}, {}};
+        VYR_StructDefPtr d = VYR_MakeStruct(nullptr, a);
+        EXPECT_EQ(VYR_MakeStruct(nullptr, a), d);
+        EXPECT_EQ(VYR_MakeStruct(nullptr, lower), d);
+        for (auto *other : {longer, typed, fewer, prefix}) EXPECT_NE(VYR_MakeStruct(nullptr, other), d);
+        VYR_VPTR r;
+        auto *len = reinterpret_cast<int32_t *>(VYR_MakeTempStructVector(VYR_MakeStruct(nullptr, a), 1, &r, 1));
+        *len = 7;
+        Var f;
+        vyr::rt::struct_get_field(f.v, *r, 1);
+        EXPECT_EQ(show(f.v), "LONG[2] 0 0");
+    });
+    EXPECT_EQ(memory_stats().live_struct_defs, defs); // all went with the call and the value
+}
+
 TEST(Values, CopiesAreDeep) {
     Var a, b;
     a.strs({"one", "two"});

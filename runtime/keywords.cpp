@@ -119,11 +119,19 @@ bool flag_value(VYR_VPTR v) {
     }
 }
 
-void clear_target(const VYR_KW_PAR &e) {
-    if (e.specified) *e.specified = 0;
-    if (!(e.flags & VYR_KW_ZERO) || !e.value) return;
-    if (e.flags & VYR_KW_BYADDR) *static_cast<VYR_VPTR *>(e.value) = nullptr;
-    else *static_cast<int32_t *>(e.value) = 0;
+// Every target of the table as an absent keyword leaves it; the number of
+// entries. The type is looked at before the name, so that the check reads no
+// name text for the usual entry.
+int clear_targets(const VYR_KW_PAR *table) {
+    int n = 0;
+    for (const VYR_KW_PAR *e = table; e->keyword; e++, n++) {
+        VYR_ASSERT(e->type == VYR_TYP_LONG || e->type == 0 || e->keyword[0] == '\0');
+        if (e->specified) *e->specified = 0;
+        if (!(e->flags & VYR_KW_ZERO) || !e->value) continue;
+        if (e->flags & VYR_KW_BYADDR) *static_cast<VYR_VPTR *>(e->value) = nullptr;
+        else *static_cast<int32_t *>(e->value) = 0;
+    }
+    return n;
 }
 
 void fill_target(const VYR_KW_PAR &e, VYR_VPTR v) {
@@ -150,11 +158,8 @@ int VYR_KWProcessByAddr(int argc, VYR_VPTR *argv, VYR_KW_ARGS *argk, const VYR_K
         VYR_ASSERT(kw_list && argc >= 0 && (argv || argc == 0));
         if (free_required) *free_required = 0;
 
-        int n_entries = 0;
-        for (const VYR_KW_PAR *e = kw_list; e->keyword; e++, n_entries++) {
-            VYR_ASSERT(e->keyword[0] == '\0' || e->type == VYR_TYP_LONG || e->type == 0);
-            clear_target(*e); // absent keywords, and disabled ones, read as not given
-        }
+        // Absent keywords, and disabled ones, read as not given.
+        [[maybe_unused]] int n_entries = clear_targets(kw_list);
         VYR_ASSERT(n_entries <= 64);
 
         uint64_t seen = 0;

@@ -75,14 +75,14 @@ bool ncdf_converts_in_pieces(VYR_VPTR value, nc_type type) {
 
 int ncdf_put_converting(int cdfid, int varid, const ncdf_var &var, VYR_VPTR value, bool strided) {
     const int r = var.rank;
-    if (r == 0 || !within_fixed_dimensions(cdfid, var, strided)) return 1;
+    if (r == 0 || !within_fixed_dimensions(cdfid, var, strided)) return NCDF_WRITE_WHOLE;
 
     // The innermost dimensions that fit a piece whole, and the one cut
     // across, d0, of which `per` indices make a piece.
     int d0 = r - 1;
     VYR_MEMINT inner = 1;
     while (d0 >= 0 && inner * count_v[d0] <= ncdf_put_piece) inner *= count_v[d0--];
-    if (d0 < 0) return 1; // one piece: nothing to gain
+    if (d0 < 0) return NCDF_WRITE_WHOLE; // one piece: nothing to gain
     const VYR_MEMINT per = ncdf_put_piece / inner;
 
     const int target = numeric_host_type(var.type);
@@ -125,8 +125,7 @@ int ncdf_put_converting(int cdfid, int varid, const ncdf_var &var, VYR_VPTR valu
             if (conv != piece) VYR_Deltmp(conv);
             if (rc != NC_NOERR) {
                 VYR_Deltmp(piece);
-                ncerr = rc; // as the version-2 calls leave it
-                return -1;
+                return rc;
             }
         }
         int i = d0 - 1;
@@ -135,5 +134,5 @@ int ncdf_put_converting(int cdfid, int varid, const ncdf_var &var, VYR_VPTR valu
         outer_index++;
     }
     if (piece) VYR_Deltmp(piece);
-    return 0;
+    return NC_NOERR;
 }

@@ -102,28 +102,24 @@ void ncdf_inquire_var(int cdfid, int varid, ncdf_var *var) {
 namespace {
 
 // The index of one element as the library takes it.
-void element_index(int rank, const long *start, size_t *index) {
-    for (int i = 0; i < rank; i++) index[i] = static_cast<size_t>(start[i]);
+struct element_index {
+    size_t at[VYR_MAX_ARRAY_DIM];
+};
+
+element_index index_of(int rank, const long *start) {
+    element_index index{};
+    for (int i = 0; i < rank; i++) index.at[i] = static_cast<size_t>(start[i]);
+    return index;
 }
 
 } // namespace
 
 int ncdf_get_element(int cdfid, int varid, int rank, const long *start, void *value) {
-    size_t index[VYR_MAX_ARRAY_DIM];
-    element_index(rank, start, index);
-    int r = nc_get_var1(cdfid, varid, index, value);
-    if (r == NC_NOERR) return 0;
-    ncerr = r;
-    return -1;
+    return ncdf_v2_code(nc_get_var1(cdfid, varid, index_of(rank, start).at, value));
 }
 
 int ncdf_put_element(int cdfid, int varid, int rank, const long *start, const void *value) {
-    size_t index[VYR_MAX_ARRAY_DIM];
-    element_index(rank, start, index);
-    int r = nc_put_var1(cdfid, varid, index, value);
-    if (r == NC_NOERR) return 0;
-    ncerr = r;
-    return -1;
+    return ncdf_v2_code(nc_put_var1(cdfid, varid, index_of(rank, start).at, value));
 }
 
 void putget_start(putget_call &c, putget_kind kind, int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {

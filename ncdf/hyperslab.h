@@ -81,8 +81,8 @@ struct putget_call {
 void putget_start(putget_call &c, putget_kind kind, int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk);
 
 // One element at the index start (rank entries): ncvarget1 and ncvarput1
-// without the version-2 layer's conversions. 0, or -1 with the library's
-// code in ncerr, as those calls return.
+// without the version-2 layer's conversions. Return the library's status, a
+// system error as NC_SYSERR (ncdf_v2_code), as ncdf_get does.
 int ncdf_get_element(int cdfid, int varid, int rank, const long *start, void *value);
 int ncdf_put_element(int cdfid, int varid, int rank, const long *start, const void *value);
 

@@ -120,8 +120,8 @@ void read_element(int cdfid, int varid, const ncdf_var &var, VYR_VPTR out) {
     VYR_ALLTYPES buffer{}; // room for 8 bytes, the widest numeric element, or a string slot
     if (memory == var.type && memory != NC_STRING) { // in its own width: the direct call
         ncerr = 0;
-        if (ncdf_get_element(cdfid, varid, var.rank, start_v, &buffer) == -1)
-            error_putget(ncdf_v2_code(ncerr), cdfid, varid);
+        int r = ncdf_get_element(cdfid, varid, var.rank, start_v, &buffer);
+        if (r != NC_NOERR) error_putget(r, cdfid, varid);
     } else {
         for (long &c : count_v) c = 1;
         read_slab(cdfid, varid, var, host == VYR_TYP_STRING ? static_cast<void *>(&buffer.str) : &buffer, 1, false);
@@ -135,7 +135,8 @@ void read_element(int cdfid, int varid, const ncdf_var &var, VYR_VPTR out) {
 void read_decoded_element(int cdfid, int varid, const ncdf_var &var, VYR_VPTR out) {
     VYR_ALLTYPES buffer{}; // the stored element in its own type, 8 bytes at most
     ncerr = 0;
-    if (ncdf_get_element(cdfid, varid, var.rank, start_v, &buffer) == -1) error_putget(ncerr, cdfid, varid);
+    int r = ncdf_get_element(cdfid, varid, var.rank, start_v, &buffer);
+    if (r != NC_NOERR) error_putget(r, cdfid, varid);
     ncdf_packing pk;
     packing_inquire(cdfid, varid, var, &pk);
     VYR_ALLTYPES value{};

@@ -28,8 +28,7 @@ VYR_VPTR value_for_variable(VYR_VPTR v, int type, int varid) {
 
 // Writes the converted value's data with the working vectors (stride only
 // when strided), in the type table's storage type; a string value goes as
-// pointers to its texts. 0, or -1 with the library's code in ncerr, as the
-// version-2 calls return.
+// pointers to its texts. Returns the library's status, as ncdf_put does.
 int write_data(int cdfid, int varid, const ncdf_var &var, VYR_VPTR value, bool strided) {
     const nc_type memory = ncdf_type_of(var.type)->memory;
     const ncdf_slab slab = slab_of(var.rank);
@@ -43,8 +42,7 @@ int write_data(int cdfid, int varid, const ncdf_var &var, VYR_VPTR value, bool s
     }
     int r = ncdf_put(cdfid, varid, memory, slab.start, slab.count, strided ? slab.stride : nullptr, data);
     if (pointers) VYR_Deltmp(pointers);
-    ncerr = r;
-    return r == NC_NOERR ? 0 : -1;
+    return r;
 }
 
 // The counts of an array write with COUNT: read a second time, from the
@@ -99,6 +97,7 @@ void VYR_ncdf_varput(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
     take_keyword(KEY_COUNT, keycount_v, count_v, r);
     take_keyword(KEY_STRIDE, keystride_v, stride_v, r);
 
+    int code = NC_NOERR; // the library's status of the write
     if (!(value->flags & VYR_V_ARR)) {
         // One element at the offset; COUNT and STRIDE were checked and go
         // no further. A type the host holds in its own width takes the
@@ -106,11 +105,10 @@ void VYR_ncdf_varput(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
         const nc_type memory = ncdf_type_of(var.type)->memory;
         ncerr = 0;
         if (memory == var.type && memory != NC_STRING) {
-            status = ncdf_put_element(cdfid, varid, r, start_v, VYR_NCDFValueAddr(value));
-            ncerr = ncdf_v2_code(ncerr);
+            code = ncdf_put_element(cdfid, varid, r, start_v, VYR_NCDFValueAddr(value));
         } else {
             for (long &n : count_v) n = 1;
-            status = write_data(cdfid, varid, var, value, false);
+            code = write_data(cdfid, varid, var, value, false);
         }
     } else {
         const VYR_ARRAY *arr = value->value.arr;
@@ -124,19 +122,20 @@ void VYR_ncdf_varput(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
 
         if (keystride_v) check_strided_write(cdfid, var);
         ncerr = 0;
-        status = in_pieces ? ncdf_put_converting(cdfid, varid, var, value, keystride_v != nullptr) : 1;
-        if (status == 1) {
+        code = in_pieces ? ncdf_put_converting(cdfid, varid, var, value, keystride_v != nullptr)
+                         : NCDF_WRITE_WHOLE;
+        if (code == NCDF_WRITE_WHOLE) {
             // One library call for the whole selection. No extent check of
             // our own for a plain write: the library checks, and lets a
             // write past the last record extend the record dimension.
             if (in_pieces) value = value_for_variable(given, var.type, varid);
-            status = write_data(cdfid, varid, var, value, keystride_v != nullptr);
+            code = write_data(cdfid, varid, var, value, keystride_v != nullptr);
         }
     }
 
-    if (status == -1 && ncdf_verbose()) error_putget(ncerr, cdfid, varid);
+    if (code != NC_NOERR && ncdf_verbose()) error_putget(code, cdfid, varid);
     if (value != c.args[2]) VYR_Deltmp(value);
     if (given != c.args[2] && given != value) VYR_Deltmp(given);
-    if (status == -1) VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_OPFAILED, VYR_MSG_IO_ERROR);
+    if (code != NC_NOERR) VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_OPFAILED, VYR_MSG_IO_ERROR);
     if (c.kwfree) VYR_KWFree();
 }

@@ -2,7 +2,7 @@
 // strided call (strided.cpp).
 //
 //     if (ncdf_get_strided(cdfid, varid, var.type, r, start_v, count_v, stride_v, data) == -1)
-//         error_putget(cdfid, varid);
+//         error_putget(ncerr, cdfid, varid);
 #pragma once
 
 #include "ncdf.h"

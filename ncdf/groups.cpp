@@ -62,10 +62,7 @@ const ncdf_cause grouprename_causes[] = {
                                const char *name2 = "") {
     ncdf_label path;
     ncdf_group_path(grpid, &path);
-    ncdf_cause_args args;
-    args.name = path.text;
-    args.name2 = name2;
-    ncdf_fail(causes, code, args);
+    ncdf_fail(causes, code, {.name = path.text, .name2 = name2});
 }
 
 // As group_failed, for the messages whose first name is the one asked for
@@ -73,10 +70,7 @@ const ncdf_cause grouprename_causes[] = {
 [[noreturn]] void group_failed_for(const ncdf_cause *causes, int code, int grpid, const char *name) {
     ncdf_label path;
     ncdf_group_path(grpid, &path);
-    ncdf_cause_args args;
-    args.name = name;
-    args.name2 = path.text;
-    ncdf_fail(causes, code, args);
+    ncdf_fail(causes, code, {.name = name, .name2 = path.text});
 }
 
 // The ids that list gives for a group, as a LONG vector; the LONG scalar

@@ -115,10 +115,7 @@ var_ref resolve_var(int cdfid, VYR_VPTR given) {
 
 [[noreturn]] void library_refused(const ncdf_cause *causes, int code, const var_ref &v,
                                   const char *setting) {
-    ncdf_cause_args args;
-    args.name = v.label.text;
-    args.name2 = setting;
-    ncdf_fail(causes, code, args);
+    ncdf_fail(causes, code, {.name = v.label.text, .name2 = setting});
 }
 
 void check_call(int code, const var_ref &v, const char *setting) {

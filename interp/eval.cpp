@@ -780,6 +780,8 @@ int64_t Evaluator::subscript_value(const Expr &e, VYR_VARIABLE &held, const VYR_
         rt::raise(HostError::SUBSCRIPT,
                   "A subscript must be a number, not a " + std::string(rt::type_name(v.type)) + ".");
     }
+    if (v.type == VYR_TYP_FLOAT) return float_index(v.value.f);
+    if (v.type == VYR_TYP_DOUBLE) return float_index(v.value.d);
     return scalar_as<int64_t>(v);
 }
 

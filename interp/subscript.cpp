@@ -6,6 +6,7 @@
 #include "subscript.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace vyr::interp {
 
@@ -24,7 +25,7 @@ VYR_MEMINT index_at(const VYR_VARIABLE &list, VYR_MEMINT i) {
     return with_type(list.type, [&](auto *tag) -> VYR_MEMINT {
         using T = std::remove_pointer_t<decltype(tag)>;
         T x = reinterpret_cast<const T *>(list.value.arr->data)[i];
-        if constexpr (std::is_floating_point_v<T>) return float_to_int64(double(x));
+        if constexpr (std::is_floating_point_v<T>) return float_index(x);
         else return VYR_MEMINT(x);
     });
 }
@@ -42,7 +43,7 @@ void resolve_list(Selection &s, int k, const VYR_VARIABLE &list, VYR_MEMINT len,
         const T *p = reinterpret_cast<const T *>(list.value.arr->data);
         for (VYR_MEMINT i = 0; i < n; i++) {
             VYR_MEMINT x;
-            if constexpr (std::is_floating_point_v<T>) x = float_to_int64(double(p[i]));
+            if constexpr (std::is_floating_point_v<T>) x = float_index(p[i]);
             else x = VYR_MEMINT(p[i]);
             if (x < 0 || x >= len) out_of_range(x, k, len, v, storage);
         }
@@ -117,7 +118,7 @@ template <class F> void each_index(const VYR_VARIABLE &list, F f) {
         using I = std::remove_pointer_t<decltype(tag)>;
         const I *p = reinterpret_cast<const I *>(list.value.arr->data);
         for (VYR_MEMINT i = 0, n = list.value.arr->n_elts; i < n; i++) {
-            if constexpr (std::is_floating_point_v<I>) f(i, float_to_int64(double(p[i])));
+            if constexpr (std::is_floating_point_v<I>) f(i, float_index(p[i]));
             else f(i, VYR_MEMINT(p[i]));
         }
     });
@@ -129,6 +130,24 @@ void store_string(VYR_STRING &slot, const VYR_STRING &src) {
 }
 
 } // namespace
+
+namespace {
+[[noreturn]] void float_index_error(int type, const VYR_ALLTYPES &v, double d) {
+    subscript_error("Subscript " + rt::scalar_text(type, v) +
+                    (std::isfinite(d) ? " is beyond the INT64 range." : " has no integer value."));
+}
+} // namespace
+
+void float_index_error(float x) {
+    VYR_ALLTYPES v{};
+    v.f = x;
+    float_index_error(VYR_TYP_FLOAT, v, x);
+}
+void float_index_error(double x) {
+    VYR_ALLTYPES v{};
+    v.d = x;
+    float_index_error(VYR_TYP_DOUBLE, v, x);
+}
 
 Selection select(const VYR_VARIABLE &v, const SubValue *subs, int n) {
     Selection s;

@@ -41,6 +41,17 @@ struct Selection {
     VYR_MEMINT total = 0;
 };
 
+// A float used as an index, truncated toward zero. NaN, an infinity or a
+// value past the INT64 range names no element: SUBSCRIPT, rather than the
+// 0 that converting it to an integer would give.
+[[noreturn]] void float_index_error(float x);
+[[noreturn]] void float_index_error(double x);
+template <class T> int64_t float_index(T x) {
+    double d = double(x);
+    if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0)) float_index_error(x);
+    return static_cast<int64_t>(d);
+}
+
 // Resolves n subscripts against v, a defined value that is no structure.
 // Raises SUBSCRIPT for a wrong number of subscripts or one out of range.
 Selection select(const VYR_VARIABLE &v, const SubValue *subs, int n);

@@ -79,6 +79,9 @@ struct BinaryExpr : Expr {
     BinOp op;
     ExprPtr lhs, rhs;
     mutable FusionProbe probe; // Binary
+    // Whether evaluating rhs may store into a variable (eval.cpp,
+    // rhs_may_store): -1 until first asked.
+    mutable int8_t rhs_stores = -1;
     BinaryExpr(ExprKind k, BinOp o, ExprPtr a, ExprPtr b, int l, int c)
         : Expr(k, l, c), op(o), lhs(std::move(a)), rhs(std::move(b)) {
         depth = std::max(lhs->depth, rhs->depth) + 1;

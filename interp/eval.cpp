@@ -428,7 +428,12 @@ void Evaluator::eval(const Expr &e, VYR_VARIABLE &out) {
         }
         const auto &b = static_cast<const BinaryExpr &>(e);
         Scratch sa, sb;
-        const VYR_VARIABLE &x = *operand(*b.lhs, sa.v);
+        const VYR_VARIABLE *xp = operand(*b.lhs, sa.v);
+        if (xp != &sa.v && rhs_may_store(b)) { // the left operand's value is taken before the right runs
+            copy_into(sa.v, *xp);
+            xp = &sa.v;
+        }
+        const VYR_VARIABLE &x = *xp;
         const VYR_VARIABLE &y = *operand(*b.rhs, sb.v);
         binary_op(b.op, out, x, y, &x == &sa.v ? &sa.v : nullptr, &y == &sb.v ? &sb.v : nullptr);
         return;
@@ -468,7 +473,58 @@ inline int operands_of(const Expr &e, const Expr **out) {
     return 2;
 }
 
+// Whether evaluating e may store into a variable: e holds a call that
+// hands a routine a plain name (which the routine gets by reference), and
+// the routine is not a built-in that only reads its arguments. WHERE is the
+// one built-in function that stores into one (its count).
+bool may_store(const Expr &e) {
+    switch (e.kind) {
+    case ExprKind::Const:
+    case ExprKind::Var: return false;
+    case ExprKind::Group:
+    case ExprKind::Neg:
+    case ExprKind::Not: return may_store(*static_cast<const UnaryExpr &>(e).operand);
+    case ExprKind::Binary:
+    case ExprKind::And:
+    case ExprKind::Or: {
+        const auto &b = static_cast<const BinaryExpr &>(e);
+        return may_store(*b.lhs) || may_store(*b.rhs);
+    }
+    case ExprKind::Call: {
+        const auto &c = static_cast<const CallExpr &>(e);
+        bool reads_only = find_builtin(c.name, true) && c.name != "WHERE";
+        for (const Arg &a : c.args) {
+            if (!reads_only && a.value->kind == ExprKind::Var) return true;
+            if (may_store(*a.value)) return true;
+        }
+        return false;
+    }
+    case ExprKind::Index: {
+        const auto &x = static_cast<const IndexExpr &>(e);
+        if (may_store(*x.base)) return true;
+        for (const Subscript &s : x.subs)
+            if ((s.lo && may_store(*s.lo)) || (s.hi && may_store(*s.hi))) return true;
+        return false;
+    }
+    case ExprKind::Field: return may_store(*static_cast<const FieldExpr &>(e).base);
+    case ExprKind::Array:
+        for (const ExprPtr &x : static_cast<const ArrayExpr &>(e).elems)
+            if (may_store(*x)) return true;
+        return false;
+    }
+    return false;
+}
+
 } // namespace
+
+// Whether the right operand of b may change a variable that the left one
+// reads (f(a) in a * 2 + f(a) may resize a): then the left operand is taken
+// as a value of its own before the right one runs, as evaluating from left
+// to right means. Found once per expression.
+bool Evaluator::rhs_may_store(const BinaryExpr &b) {
+    if (b.rhs_stores < 0) b.rhs_stores = may_store(*b.rhs);
+    return b.rhs_stores;
+}
 
 // An operation with another one as an operand (a * 2 + 1, -(a * b)), where
 // a variable among the operands, or among its operands' operands, holds an
@@ -542,7 +598,15 @@ int Evaluator::fuse(const Expr &e, Fusion &f, Pool &pool, int budget) {
     if (x.kind == ExprKind::Binary && budget >= 3) {
         const auto &b = static_cast<const BinaryExpr &>(x);
         int before = f.size();
-        int l = fuse(*b.lhs, f, pool, budget - 2);
+        int l;
+        if (rhs_may_store(b)) { // the left operand as a whole value, before the right runs
+            VYR_VARIABLE &s = pool.next();
+            const VYR_VARIABLE *v = operand(*b.lhs, s);
+            if (v != &s) copy_into(s, *v);
+            l = f.operand(s, &s);
+        } else {
+            l = fuse(*b.lhs, f, pool, budget - 2);
+        }
         int r = fuse(*b.rhs, f, pool, budget - 1 - (f.size() - before));
         int n = f.binary(b.op, l, r);
         if (n >= 0) return n;

@@ -86,6 +86,7 @@ private:
     // An expression of several element operations in one pass (ops.h).
     class Pool;
     bool several_operations(const Expr &e);
+    bool rhs_may_store(const BinaryExpr &b);
     void fused(const Expr &e, VYR_VARIABLE &out);
     int fuse(const Expr &e, Fusion &f, Pool &pool, int budget);
 

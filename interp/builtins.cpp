@@ -292,9 +292,10 @@ void b_reshape(Session &, const CallArgs &a, VYR_VARIABLE *r) {
     if (is_struct(v)) arg_error(HostError::CONVERSION, 0, v, "is a structure and cannot be reshaped.");
     Dims d = dimensions(a, 1);
     VYR_MEMINT want = 1;
-    for (int k = 0; k < d.n; k++) want *= d.d[k];
+    bool too_large = false; // then making the array says so
+    for (int k = 0; k < d.n; k++) too_large = too_large || __builtin_mul_overflow(want, d.d[k], &want);
     VYR_MEMINT have = element_count(v);
-    if (want != have)
+    if (!too_large && want != have)
         rt::raise(HostError::SHAPE, prefix() + arg_name(0, v) + " has " + std::to_string(have) +
                                         " elements but the new dimensions hold " + std::to_string(want) + ".");
     bool strings = v.type == VYR_TYP_STRING;
@@ -566,7 +567,7 @@ void call_builtin(const Builtin &b, Session &s, const CallArgs &args, VYR_VARIAB
         std::string expected = std::to_string(b.arg_min);
         if (b.arg_max == any) expected = "at least " + expected;
         else if (b.arg_max != b.arg_min) expected += " to " + std::to_string(b.arg_max);
-        expected += (b.arg_max == 1 || (b.arg_max == any && b.arg_min == 1)) ? " argument" : " arguments";
+        expected += b.arg_min == 1 && (b.arg_max == 1 || b.arg_max == any) ? " argument" : " arguments";
         rt::raise(HostError::NARGS,
                   std::string(b.name) + ": expects " + expected + ", got " + std::to_string(args.argc) + ".");
     }

@@ -53,7 +53,7 @@ private:
 [[noreturn]] void count_error(const Routine &r, int argc) {
     std::string expected = std::to_string(r.arg_min);
     if (r.arg_max != r.arg_min) expected += " to " + std::to_string(r.arg_max);
-    expected += r.arg_max == 1 ? " argument" : " arguments";
+    expected += r.arg_max == 1 && r.arg_min == 1 ? " argument" : " arguments";
     raise(HostError::NARGS, r.name + ": expects " + expected + ", got " + std::to_string(argc) + ".");
 }
 

@@ -11,22 +11,17 @@
 # memory (the SUM figures use a 1 GiB array).
 set -eu
 cd "$(dirname "$0")/.."
-build=${1:-build}
-vyr=$PWD/$build/vyr
-py=/usr/bin/python3
-for f in "$vyr" "$py" /usr/bin/time; do [ -e "$f" ] || { echo "missing $f: build first" >&2; exit 2; }; done
+. bench/lib.sh
+bench_start "${1:-build}"
+need "$py" /usr/bin/time
 
 REPS=5
 N256=$((64 * 1024 * 1024))    # 256 MiB of FLOAT
 N1G=$((256 * 1024 * 1024))    # 1 GiB of FLOAT
 
-best() { # the smallest of the numbers read, one per line
-  $py -c "import sys; print(min(float(l) for l in sys.stdin if l.strip()))"
-}
 peak_mib() { # the peak resident memory of a command, in MiB
   /usr/bin/time -v "$@" 2>&1 >/dev/null | awk '/Maximum resident set size/ {printf "%.0f", $6 / 1024}'
 }
-ratio() { $py -c "import sys; print(f'{float(sys.argv[1]) / float(sys.argv[2]):.2f}')" "$1" "$2"; }
 
 printf '%-44s %10s %10s %8s  %s\n' "figure" "vyr" "numpy" "vyr/np" "target"
 row() { # label what n target_time target_peak
@@ -34,8 +29,8 @@ row() { # label what n target_time target_peak
   local tv tn pv pn
   # Three runs of each side, taken in turn, so that a moment of load on the
   # machine (or a stall of the kernel making huge pages) hits both alike.
-  tv=$(for r in 1 2 3; do "$vyr" bench/arrays.vyr "$what" "$n" $REPS >&3; $py bench/arrays_numpy.py "$what" "$n" $REPS >&4; done 3>/tmp/vyr_arrays.$$ 4>/tmp/np_arrays.$$; best </tmp/vyr_arrays.$$)
-  tn=$(best </tmp/np_arrays.$$)
+  tv=$(for r in 1 2 3; do "$vyr" bench/arrays.vyr "$what" "$n" $REPS >&3; $py bench/arrays_numpy.py "$what" "$n" $REPS >&4; done 3>/tmp/vyr_arrays.$$ 4>/tmp/np_arrays.$$; least </tmp/vyr_arrays.$$)
+  tn=$(least </tmp/np_arrays.$$)
   rm -f /tmp/vyr_arrays.$$ /tmp/np_arrays.$$
   pv=$(peak_mib "$vyr" bench/arrays.vyr "$what" "$n" 1)
   pn=$(peak_mib $py bench/arrays_numpy.py "$what" "$n" 1)

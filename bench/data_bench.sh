@@ -10,28 +10,17 @@
 # and memory. Work files go to a temporary folder that is removed at the end.
 set -eu
 cd "$(dirname "$0")/.."
-build=${1:-build}
-vyr=$PWD/$build/vyr
-c=$PWD/$build/bench/data_c
-shim=$PWD/$build/bench/libmalloc_count.so
-py=/usr/bin/python3
-for f in "$vyr" "$c" "$shim"; do [ -e "$f" ] || { echo "missing $f: build first" >&2; exit 2; }; done
-# On a memory file system where there is one, so that disk write-back does
-# not blur the write figures.
-if [ -d /dev/shm ] && [ -w /dev/shm ]; then work=$(mktemp -d -p /dev/shm); else work=$(mktemp -d); fi
-trap 'rm -rf "$work"' EXIT
-bench=$PWD/bench
+. bench/lib.sh
+bench_start "${1:-build}"
+c=$build/bench/data_c
+shim=$build/bench/libmalloc_count.so
+need "$c" "$shim"
+bench_work
 
 N=$((64 * 1024 * 1024))   # floats: 256 MiB
 big=$work/big.nc
 "$c" make "$big" $N
 
-# The least of K runs of a command that prints seconds.
-best() {
-  local k=$1; shift
-  for _ in $(seq "$k"); do "$@"; done | sort -g | head -1
-}
-ratio() { $py -c "import sys; a, b = float(sys.argv[1]), float(sys.argv[2]); print(f'{a / b:.2f}')" "$1" "$2"; }
 line() { printf '%-58s %10.4f s  %10.4f s  ratio %6s  %s\n' "$1" "$2" "$3" "$(ratio "$2" "$3")" "$4"; }
 echo "figure                                                       vyr            other"
 
@@ -50,10 +39,10 @@ for i in range($reps): a = None; a = v[:]
 print(f'{(time.perf_counter() - t) / $reps:.6f}')" "$big" >>"$work/r_py"
   "$c" get "$big" $reps >>"$work/r_c"
 done
-new=$(awk '$1 == "new" {print $2}' "$work/r_vyr" | sort -g | head -1)
-inplace=$(awk '$1 == "inplace" {print $2}' "$work/r_vyr" | sort -g | head -1)
-pynew=$(sort -g "$work/r_py" | head -1)
-cget=$(sort -g "$work/r_c" | head -1)
+new=$(least_field new "$work/r_vyr")
+inplace=$(least_field inplace "$work/r_vyr")
+pynew=$(least <"$work/r_py")
+cget=$(least <"$work/r_c")
 line "1 NCDF_VARGET 256 MiB float, new variable vs netCDF4 v[:]" "$new" "$pynew" "(vyr faster when < 1)"
 line "2 NCDF_VARGET again, in place vs C nc_get_vara_float" "$inplace" "$cget" "target <= 1.10"
 
@@ -72,9 +61,9 @@ done
 
 # 4: single elements.
 M=1000000
-c1=$(best 3 "$c" get1 "$big" $M)
+c1=$(least_of 3 "$c" get1 "$big" $M)
 for var in v id; do
-  v1=$(best 3 "$vyr" "$bench/varget1.vyr" "$big" $M $var)
+  v1=$(least_of 3 "$vyr" "$bench/varget1.vyr" "$big" $M $var)
   line "4 NCDF_VARGET1 x 1e6 (by $var) vs C nc_get_var1_float" "$v1" "$c1" "target <= 10"
 done
 p1=$($py -c "
@@ -87,7 +76,7 @@ line "4 NCDF_VARGET1 x 1e6 (by id) vs netCDF4 v[i] (1e5 timed, x10)" "$v1" "$p1"
 
 # 5: appending records.
 R=20000
-va=$(best 3 "$vyr" "$bench/append.vyr" "$work/app.nc" $R)
+va=$(least_of 3 "$vyr" "$bench/append.vyr" "$work/app.nc" $R)
 pa=$($py -c "
 import sys, time, netCDF4, numpy as np
 data = np.arange(100, dtype='f4'); t = time.perf_counter()
@@ -96,13 +85,13 @@ d.createDimension('x', 100); d.createDimension('t', None)
 v = d.createVariable('v', 'f4', ('t', 'x'))
 for r in range($R): v[r, :] = data
 d.close(); print(f'{time.perf_counter() - t:.6f}')" "$work/app_py.nc")
-ca=$(best 3 "$c" append "$work/app_c.nc" $R)
+ca=$(least_of 3 "$c" append "$work/app_c.nc" $R)
 line "5 NCDF_VARPUT 20000 records of 100 floats vs netCDF4" "$va" "$pa" "target <= 0.10"
 line "5 ... vs C nc_put_vara_float per record" "$va" "$ca" ""
 
 # 6: one big write.
-vp=$(best 3 "$vyr" "$bench/varput.vyr" "$work/put.nc" $N)
-cp=$(best 3 "$c" put "$work/put_c.nc" $N)
+vp=$(least_of 3 "$vyr" "$bench/varput.vyr" "$work/put.nc" $N)
+cp=$(least_of 3 "$c" put "$work/put_c.nc" $N)
 line "6 NCDF_VARPUT 256 MiB float vs C nc_put_vara_float" "$vp" "$cp" "target <= 1.10"
 
 # 7: peak memory of a 256 MiB read (twice into one variable, replaced).

@@ -14,13 +14,9 @@
 # that is removed at the end.
 set -eu
 cd "$(dirname "$0")/.."
-build=${1:-build}
-vyr=$PWD/$build/vyr
-py=/usr/bin/python3
-[ -e "$vyr" ] || { echo "missing $vyr: build first" >&2; exit 2; }
-if [ -d /dev/shm ] && [ -w /dev/shm ]; then work=$(mktemp -d -p /dev/shm); else work=$(mktemp -d); fi
-trap 'rm -rf "$work"' EXIT
-bench=$PWD/bench
+. bench/lib.sh
+bench_start "${1:-build}"
+bench_work
 
 N=$((128 * 1024 * 1024))   # shorts: 256 MiB
 big=$work/packed.nc
@@ -37,7 +33,6 @@ for i in range(0, $N, step):
     v[i:i + step] = raw          # every 65535th element is the fill value
 d.close()" "$big"
 
-ratio() { $py -c "import sys; a, b = float(sys.argv[1]), float(sys.argv[2]); print(f'{a / b:.2f}')" "$1" "$2"; }
 line() { printf '%-58s %10.4f s  %10.4f s  ratio %6s  %s\n' "$1" "$2" "$3" "$(ratio "$2" "$3")" "$4"; }
 echo "figure                                                       vyr            other"
 
@@ -55,11 +50,11 @@ for i in range($reps): a = None; a = v[:]
 print(f'{(time.perf_counter() - t) / $reps:.6f}')" "$big" >>"$work/r_py"
   "$vyr" "$bench/varget.vyr" "$big" $reps >>"$work/r_raw"
 done
-new=$(awk '$1 == "new" {print $2}' "$work/r_vyr" | sort -g | head -1)
-inplace=$(awk '$1 == "inplace" {print $2}' "$work/r_vyr" | sort -g | head -1)
-byhand=$(awk '$1 == "byhand" {print $2}' "$work/r_vyr" | sort -g | head -1)
-raw=$(awk '$1 == "new" {print $2}' "$work/r_raw" | sort -g | head -1)
-pynew=$(sort -g "$work/r_py" | head -1)
+new=$(least_field new "$work/r_vyr")
+inplace=$(least_field inplace "$work/r_vyr")
+byhand=$(least_field byhand "$work/r_vyr")
+raw=$(least_field new "$work/r_raw")
+pynew=$(least <"$work/r_py")
 line "1 NCDF_VARGET /DECODE 256 MiB short, new vs netCDF4 v[:]" "$new" "$pynew" "target <= 1.00"
 line "2 NCDF_VARGET /DECODE again, in place vs netCDF4 v[:]" "$inplace" "$pynew" ""
 line "3 NCDF_VARGET /DECODE, new vs NCDF_VARGET of the shorts" "$new" "$raw" "(the decoding's share)"
@@ -85,5 +80,5 @@ d = netCDF4.Dataset(sys.argv[1], 'a'); v = d['v']; a = v[:]
 t = time.perf_counter(); v[:] = a; print(f'{time.perf_counter() - t:.6f}')
 d.close()" "$work/w_py.nc" >>"$work/e_py"
 done
-line "6 NCDF_VARPUT /ENCODE 256 MiB of shorts vs netCDF4 v[:] = a" "$(sort -g "$work/e_vyr" | head -1)" \
-     "$(sort -g "$work/e_py" | head -1)" "(vyr faster when < 1)"
+line "6 NCDF_VARPUT /ENCODE 256 MiB of shorts vs netCDF4 v[:] = a" "$(least <"$work/e_vyr")" \
+     "$(least <"$work/e_py")" "(vyr faster when < 1)"

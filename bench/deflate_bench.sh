@@ -11,12 +11,9 @@
 # 1.5 GiB of free memory and disk.
 set -eu
 cd "$(dirname "$0")/.."
-build=${1:-build}
-vyr=$PWD/$build/vyr
-py=/usr/bin/python3
-[ -e "$vyr" ] || { echo "missing $vyr: build first" >&2; exit 2; }
-if [ -d /dev/shm ] && [ -w /dev/shm ]; then work=$(mktemp -d -p /dev/shm); else work=$(mktemp -d); fi
-trap 'rm -rf "$work"' EXIT
+. bench/lib.sh
+bench_start "${1:-build}"
+bench_work
 
 # The data: a smooth field with a little noise, as model output looks,
 # 8192 x 8192 floats, stored uncompressed.
@@ -58,10 +55,8 @@ for _ in 1 2 3 4 5; do
   "$vyr" bench/deflate.vyr "$work/src.nc" "$work/vyr.nc" >>"$work/vyr.txt"
   python_side >>"$work/py.txt"
 done
-best() { awk -v k="$1" '$1 == k {print $2}' "$2" | sort -g | head -1; }
-ratio() { $py -c "import sys; print(f'{float(sys.argv[1]) / float(sys.argv[2]):.2f}')" "$1" "$2"; }
 for k in write read; do
-  a=$(best $k "$work/vyr.txt"); b=$(best $k "$work/py.txt")
+  a=$(least_field $k "$work/vyr.txt"); b=$(least_field $k "$work/py.txt")
   printf '%-5s 256 MiB float, deflate 1 + shuffle: vyr %8.3f s  netCDF4 %8.3f s  ratio %s (target <= 1)\n' \
     "$k" "$a" "$b" "$(ratio "$a" "$b")"
 done

@@ -12,12 +12,12 @@
 # machine with that much to spare.
 set -eu
 cd "$(dirname "$0")/.."
-build=${1:-build}
-vyr=$PWD/$build/vyr
-c=$PWD/$build/bench/library_c
-ft=$PWD/$build/bench/first_touch
-for f in "$vyr" "$c" "$ft"; do [ -e "$f" ] || { echo "missing $f: build first" >&2; exit 2; }; done
-if [ -d /dev/shm ] && [ -w /dev/shm ]; then work=$(mktemp -d -p /dev/shm); else work=$(mktemp -d); fi
+. bench/lib.sh
+bench_start "${1:-build}"
+c=$build/bench/library_c
+ft=$build/bench/first_touch
+need "$c" "$ft"
+bench_work
 holder=
 trap '[ -n "$holder" ] && kill "$holder" 2>/dev/null; rm -rf "$work"' EXIT
 cube=$work/cube.nc

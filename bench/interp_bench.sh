@@ -9,20 +9,15 @@
 # program (start-up not counted).
 set -eu
 cd "$(dirname "$0")/.."
-build=${1:-build}
-vyr=$PWD/$build/vyr
-noop=$PWD/$build/bench/noop_module.so
-py=/usr/bin/python3
-for f in "$vyr" "$noop" "$py"; do [ -e "$f" ] || { echo "missing $f: build first" >&2; exit 2; }; done
+. bench/lib.sh
+bench_start "${1:-build}"
+noop=$build/bench/noop_module.so
+need "$noop" "$py"
 
 N=10000000
 CALLS=1000000
 
-best() { # the smallest of the numbers read, one per line
-  $py -c "import sys; print(min(float(l) for l in sys.stdin if l.strip()))"
-}
-
-vyr_loop=$(for r in 1 2 3; do "$vyr" bench/interp_loop.vyr $N; done | best)
+vyr_loop=$(for r in 1 2 3; do "$vyr" bench/interp_loop.vyr $N; done | least)
 py_loop=$(for r in 1 2 3; do
   $py -c "
 import time, sys
@@ -31,11 +26,11 @@ s = 0
 t0 = time.perf_counter()
 for i in range(n): s = s + i
 print(time.perf_counter() - t0)" $N
-done | best)
-ratio=$($py -c "import sys; print(f'{float(sys.argv[1]) / float(sys.argv[2]):.2f}')" "$py_loop" "$vyr_loop")
+done | least)
+ratio=$(ratio "$py_loop" "$vyr_loop")
 
 calls=$(for r in 1 2 3; do "$vyr" --module "$noop" bench/interp_calls.vyr $CALLS; done)
-col() { echo "$calls" | awk -v c="$1" '{print $c}' | best; }
+col() { echo "$calls" | awk -v c="$1" '{print $c}' | least; }
 noop_us=$(col 1)
 noop_kw_us=$(col 2)
 bare_us=$(col 3)

@@ -13,22 +13,12 @@
 # go to /dev/shm when there is one, and are removed at the end).
 set -eu
 cd "$(dirname "$0")/.."
-build=${1:-build}
-case $build in /*) ;; *) build=$PWD/$build ;; esac
-vyr=$build/vyr
+. bench/lib.sh
+bench_start "${1:-build}"
 c=${LIBRARY_C:-$build/bench/library_c}
-py=/usr/bin/python3
-for f in "$vyr" "$c"; do [ -e "$f" ] || { echo "missing $f: build first" >&2; exit 2; }; done
-if [ -d /dev/shm ] && [ -w /dev/shm ]; then work=$(mktemp -d -p /dev/shm); else work=$(mktemp -d); fi
-trap 'rm -rf "$work"' EXIT
-bench=$PWD/bench
+need "$c"
+bench_work
 
-# The least of K runs of a command that prints seconds.
-best() {
-  local k=$1; shift
-  for _ in $(seq "$k"); do "$@"; done | sort -g | head -1
-}
-ratio() { $py -c "import sys; a, b = float(sys.argv[1]), float(sys.argv[2]); print(f'{a / b:.2f}')" "$1" "$2"; }
 line() { printf '%-60s %10.5f s  %10.5f s  ratio %6s  %s\n' "$1" "$2" "$3" "$(ratio "$2" "$3")" "$4"; }
 echo "figure                                                          vyr            other"
 
@@ -43,9 +33,9 @@ for s in 1 2 3 10 100; do
     "$vyr" "$bench/strided.vyr" "$cube" "$s" $reps >>"$work/s_vyr"
     "$c" vars "$cube" "$s" $reps >>"$work/s_c"
   done
-  inplace=$(awk '$1 == "inplace" {print $2}' "$work/s_vyr" | sort -g | head -1)
-  new=$(awk '$1 == "new" {print $2}' "$work/s_vyr" | sort -g | head -1)
-  cs=$(sort -g "$work/s_c" | head -1)
+  inplace=$(least_field inplace "$work/s_vyr")
+  new=$(least_field new "$work/s_vyr")
+  cs=$(least <"$work/s_c")
   goal="goal <= 1.00"; [ "$s" = 2 ] || [ "$s" = 10 ] && goal="goal <= 0.50"
   line "1 STRIDE=$s in place vs C nc_get_vars_float" "$inplace" "$cs" "$goal"
   line "1 STRIDE=$s into a new variable vs C" "$new" "$cs" ""
@@ -64,8 +54,8 @@ done
 # variable and to 10 in turn.
 M=1000000
 for nv in 1 10; do
-  va=$(best 3 "$vyr" "$bench/append1.vyr" "$work/a.nc" $M $nv)
-  ca=$(best 3 "$c" put1 "$work/a_c.nc" $M $nv)
+  va=$(least_of 3 "$vyr" "$bench/append1.vyr" "$work/a.nc" $M $nv)
+  ca=$(least_of 3 "$c" put1 "$work/a_c.nc" $M $nv)
   line "2 $M records, $nv variable(s), NCDF_VARPUT vs C nc_put_var1_float" "$va" "$ca" "goal <= 2.00"
   # Python takes some 20 us a record: 1e5 are timed and the time scaled.
   pa=$($py -c "
@@ -83,8 +73,8 @@ done
 # 3. 64M doubles written into a float variable: peak memory and time.
 N=$((64 * 1024 * 1024))
 peak() { { /usr/bin/time -v "$@" >/dev/null; } 2>&1 | sed -n 's/.*Maximum resident set size (kbytes): //p'; }
-vt=$(best 3 "$vyr" "$bench/convput.vyr" "$work/cv.nc" $N)
-ct=$(best 3 "$c" convput "$work/cc.nc" $N)
+vt=$(least_of 3 "$vyr" "$bench/convput.vyr" "$work/cv.nc" $N)
+ct=$(least_of 3 "$c" convput "$work/cc.nc" $N)
 vm=$(peak "$vyr" "$bench/convput.vyr" "$work/cv.nc" $N)
 cm=$(peak "$c" convput "$work/cc.nc" $N)
 line "3 NCDF_VARPUT 64M doubles into FLOAT vs C nc_put_vara_double" "$vt" "$ct" ""
@@ -92,8 +82,8 @@ echo "3 peak memory: vyr $((vm / 1024)) MiB, C $((cm / 1024)) MiB; goal <= $((cm
 
 # 4. Describing a file of 50,000 variables with two attributes each.
 "$c" makewide "$work/wide.nc" 50000
-vd=$(best 3 "$vyr" "$bench/describe.vyr" "$work/wide.nc")
-cd_=$(best 3 "$c" describe "$work/wide.nc")
+vd=$(least_of 3 "$vyr" "$bench/describe.vyr" "$work/wide.nc")
+cd_=$(least_of 3 "$c" describe "$work/wide.nc")
 line "4 open, inquire 50,000 variables and their attributes vs C" "$vd" "$cd_" "goal <= 1.50"
 
 # 5. A whole read of the 400 MB cube into a new array, against C reading into
@@ -104,8 +94,8 @@ for _ in 1 2 3; do
   VYR_HUGE_PAGES=0 "$vyr" "$bench/varget.vyr" "$cube" 3 >>"$work/n_vyr4k"
   "$c" getnew "$cube" 3 >>"$work/n_c"
 done
-vn=$(awk '$1 == "new" {print $2}' "$work/n_vyr" | sort -g | head -1)
-vn4=$(awk '$1 == "new" {print $2}' "$work/n_vyr4k" | sort -g | head -1)
-cn=$(sort -g "$work/n_c" | head -1)
+vn=$(least_field new "$work/n_vyr")
+vn4=$(least_field new "$work/n_vyr4k")
+cn=$(least <"$work/n_c")
 line "5 NCDF_VARGET 400 MB into a new variable vs C into a new buffer" "$vn" "$cn" "goal <= 1.20"
 line "5 ... with VYR_HUGE_PAGES=0" "$vn4" "$cn" ""

@@ -13,13 +13,9 @@
 # that is removed at the end.
 set -eu
 cd "$(dirname "$0")/.."
-build=${1:-build}
-vyr=$PWD/$build/vyr
-py=/usr/bin/python3
-[ -e "$vyr" ] || { echo "missing $vyr: build first" >&2; exit 2; }
-if [ -d /dev/shm ] && [ -w /dev/shm ]; then work=$(mktemp -d -p /dev/shm); else work=$(mktemp -d); fi
-trap 'rm -rf "$work"' EXIT
-bench=$PWD/bench
+. bench/lib.sh
+bench_start "${1:-build}"
+bench_work
 
 # Each file holds v(n) of 256 MiB, as Python's netCDF4 writes it by default.
 $py - "$work" <<'PY'
@@ -32,7 +28,6 @@ for name, dtype in (("i64", "i8"), ("u16", "u2")):
         v[:] = (np.arange(n, dtype=np.int64) % 60000).astype(dtype)
 PY
 
-ratio() { $py -c "import sys; a, b = float(sys.argv[1]), float(sys.argv[2]); print(f'{a / b:.2f}')" "$1" "$2"; }
 line() { printf '%-52s %10.4f s  %10.4f s  ratio %6s  %s\n' "$1" "$2" "$3" "$(ratio "$2" "$3")" "$4"; }
 echo "figure                                                 vyr            netCDF4"
 
@@ -54,9 +49,9 @@ for i in range($reps): a = None; a = v[:]
 print(f'{(time.perf_counter() - t) / $reps:.6f}')" "$f" >>"$out"
     done
   done
-  new=$(awk '$1 == "new" {print $2}' "$work/r_vyr" | sort -g | head -1)
-  pynew=$(sort -g "$work/r_py" | head -1)
-  raw=$(sort -g "$work/r_raw" | head -1)
+  new=$(least_field new "$work/r_vyr")
+  pynew=$(least <"$work/r_py")
+  raw=$(least <"$work/r_raw")
   what=$([ $name = i64 ] && echo "int64" || echo "ushort")
   line "NCDF_VARGET 256 MiB $what, new vs v[:]" "$new" "$pynew" "target <= 1.00"
   line "... vs v[:] with set_auto_mask(False)" "$new" "$raw" ""

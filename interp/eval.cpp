@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 #include "interrupt.h"
@@ -29,8 +30,12 @@ void undefined_error(const VYR_VARIABLE &v) {
 
 namespace {
 
-// A buffer of n elements, on the stack for the usual small counts.
+// A buffer of n elements of a plain type, on the stack for the usual small
+// counts. The stack slots are left as they are: each is written before it is
+// read, and clearing them would cost every routine call.
 template <class T, size_t N> class SmallBuf {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
 public:
     explicit SmallBuf(size_t n) : p_(local_) {
         if (n > N) {
@@ -38,11 +43,15 @@ public:
             p_ = heap_.get();
         }
     }
+    SmallBuf(const SmallBuf &) = delete;
+    SmallBuf &operator=(const SmallBuf &) = delete;
     T *data() { return p_; }
     T &operator[](size_t i) { return p_[i]; }
 
 private:
-    T local_[N];
+    union {
+        T local_[N];
+    };
     std::unique_ptr<T[]> heap_;
     T *p_;
 };

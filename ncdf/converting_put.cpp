@@ -67,8 +67,9 @@ VYR_VPTR converted(VYR_VPTR piece, int host_type) {
 } // namespace
 
 bool ncdf_converts_in_pieces(VYR_VPTR value, nc_type type) {
+    if (!(value->flags & VYR_V_ARR) || (value->flags & VYR_V_STRUCT)) return false;
     int target = numeric_host_type(type);
-    if (!target || !(value->flags & VYR_V_ARR) || (value->flags & VYR_V_STRUCT)) return false;
+    if (!target) return false;
     if (value->type == target || !numeric_width(value->type)) return false;
     return value->value.arr->n_elts > ncdf_put_piece;
 }

@@ -60,11 +60,10 @@ const keyword_checks checks[] = {
 } // namespace
 
 void reset_vectors() {
-    for (int i = 0; i < VYR_MAX_ARRAY_DIM; i++) {
-        start_v[i] = 0;
-        count_v[i] = 1;
-        stride_v[i] = 1;
-    }
+    static constexpr long zeros[VYR_MAX_ARRAY_DIM] = {}, ones[VYR_MAX_ARRAY_DIM] = {1, 1, 1, 1, 1, 1, 1, 1};
+    std::memcpy(start_v, zeros, sizeof start_v);
+    std::memcpy(count_v, ones, sizeof count_v);
+    std::memcpy(stride_v, ones, sizeof stride_v);
 }
 
 ncdf_slab slab_of(int rank) {

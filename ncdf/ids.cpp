@@ -37,6 +37,17 @@ bool names_open_dataset(int id) {
 
 const char *string_text(VYR_VPTR v) { return v->value.str.slen ? v->value.str.s : ""; }
 
+// The id a scalar v holds, as VYR_LongScalar gives it; an integer of 32 bits
+// or less is widened here without a host call (the usual id in a loop).
+int id_value(VYR_VPTR v) {
+    switch (v->type) {
+    case VYR_TYP_LONG: return v->value.l;
+    case VYR_TYP_INT: return v->value.i;
+    case VYR_TYP_BYTE: return v->value.c;
+    default: return VYR_LongScalar(v);
+    }
+}
+
 // clang-format off
 const ncdf_cause gvarid_causes[] = {
     {NC_ENOTVAR, VYR_M_NCDF_GVARID_NOTVAR,  {ARG_NAME}},
@@ -54,8 +65,11 @@ int resolve_id(int cdfid, VYR_VPTR v, int (*lookup)(int, const char *), const nc
                int *not_found) {
     if (not_found) *not_found = 0;
     if (v->flags & VYR_V_NOT_SCALAR) VYR_MessageVE_NOTSCALAR(v, VYR_MSG_ERROR);
-    VYR_VarEnsureSimple(v);
     ncerr = 0;
+    // A scalar integer is defined and no structure: VYR_VarEnsureSimple
+    // would pass it.
+    if (v->type == VYR_TYP_LONG || v->type == VYR_TYP_INT || v->type == VYR_TYP_BYTE) return id_value(v);
+    VYR_VarEnsureSimple(v);
     if (v->type != VYR_TYP_STRING) return VYR_LongScalar(v);
 
     const char *name = string_text(v);
@@ -71,7 +85,7 @@ int resolve_id(int cdfid, VYR_VPTR v, int (*lookup)(int, const char *), const nc
 
 int get_cdfid(VYR_VPTR v) {
     if (v->flags & VYR_V_NOT_SCALAR) VYR_MessageVE_NOTSCALAR(v, VYR_MSG_ERROR);
-    int id = VYR_LongScalar(v);
+    int id = id_value(v);
     ncdf_setup_once();
     if (!names_open_dataset(id))
         VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_BADCDFID, VYR_MSG_IO_ERROR, id);

@@ -23,6 +23,7 @@ VYR_VPTR value_for_variable(VYR_VPTR v, int type, int varid) {
     const ncdf_type *t = ncdf_type_of(type);
     if (!t) VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_BADVARID, VYR_MSG_IO_ERROR, varid);
     if (t->host == VYR_TYP_BYTE) return VYR_CvtByte(1, &v);
+    if (v->type == t->host) return v; // as VYR_VarTypeConvert gives it
     return VYR_VarTypeConvert(v, t->host);
 }
 

@@ -61,7 +61,8 @@ int exact_entry(const VYR_KW_PAR *table, int mask, std::string_view given) {
     if (given.empty()) return -1;
     for (int i = 0; table[i].keyword; i++) {
         const char *k = table[i].keyword;
-        size_t n = 0;
+        if (k[0] != given[0]) continue;
+        size_t n = 1;
         while (n < given.size() && k[n] == given[n]) n++;
         if (n == given.size() && k[n] == '\0' && enabled(table[i], mask)) return i;
     }

@@ -645,7 +645,9 @@ int Evaluator::fuse(const Expr &e, Fusion &f, Pool &pool, int budget) {
 
 namespace {
 
-void resolve(const CallExpr &c, bool is_function, const Routines *own) {
+// variable: the value of a variable of the call's name, when it has one
+// (x(1) written for x[1]), else null.
+void resolve(const CallExpr &c, bool is_function, const Routines *own, const VYR_VARIABLE *variable) {
     if (const Builtin *b = find_builtin(c.name, is_function)) {
         c.target.builtin = b;
         return;
@@ -666,17 +668,35 @@ void resolve(const CallExpr &c, bool is_function, const Routines *own) {
         rt::raise(HostError::NOROUTINE,
                   c.name + " is a function, not a procedure; use its value, as in x = " + c.name + "(...)");
     }
+    if (is_function && variable)
+        rt::raise(HostError::NOROUTINE, "Function " + c.name + " is not defined; " + c.name +
+                                            " is a variable, whose elements are taken with brackets: " + c.name +
+                                            "[...].");
     rt::raise(HostError::NOROUTINE, std::string(is_function ? "Function " : "Procedure ") + c.name + " is not defined.");
 }
 
 } // namespace
+
+// The variable of that name at the current level when it has a value, else
+// null.
+const VYR_VARIABLE *Evaluator::named(const std::string &upper) {
+    const VYR_VARIABLE *v = nullptr;
+    if (frame_) {
+        const std::vector<std::string> &l = frame_->routine.locals;
+        auto it = std::find(l.begin(), l.end(), upper);
+        if (it != l.end()) v = frame_->slots[it - l.begin()];
+    } else if (session_.globals) {
+        v = session_.globals->find(upper);
+    }
+    return v && v->type != VYR_TYP_UNDEF ? v : nullptr;
+}
 
 // A plain name is passed as the variable itself (defined or not), a literal
 // as its constant, anything else as a value computed for the call; both of
 // the latter are flagged VYR_V_CONST.
 void Evaluator::call(const CallExpr &c, bool is_function, VYR_VARIABLE *result) {
     poll_interrupt();
-    if (!c.target.builtin && !c.target.routine && !c.target.own) resolve(c, is_function, session_.routines);
+    if (!c.target.builtin && !c.target.routine && !c.target.own) resolve(c, is_function, session_.routines, named(c.name));
     if (c.target.own) {
         call_own(*c.target.own, c, result);
         return;

@@ -91,6 +91,7 @@ private:
     int fuse(const Expr &e, Fusion &f, Pool &pool, int budget);
 
     void call(const CallExpr &c, bool is_function, VYR_VARIABLE *result);
+    const VYR_VARIABLE *named(const std::string &upper);
     void index(const IndexExpr &e, VYR_VARIABLE &out);
     void field(const FieldExpr &e, VYR_VARIABLE &out);
     void array(const ArrayExpr &e, VYR_VARIABLE &out);

@@ -283,9 +283,9 @@ void Evaluator::assign_index(const AssignIndexStmt &s) {
     store(target, select(target, subs, n), value);
 }
 
-bool Evaluator::condition(const Expr &e, const char *what) {
+bool Evaluator::condition(const Expr &e, const char *what, const char *array_hint) {
     Scratch s;
-    return truth(*operand(e, s.v), what);
+    return truth(*operand(e, s.v), what, array_hint);
 }
 
 Evaluator::Flow Evaluator::exec_if(const IfStmt &s) {
@@ -416,17 +416,20 @@ void Evaluator::eval(const Expr &e, VYR_VARIABLE &out) {
         return;
     }
     case ExprKind::Not:
-        set_number<uint8_t>(out, !condition(*static_cast<const UnaryExpr &>(e).operand, "The operand of NOT"));
+        set_number<uint8_t>(out, !condition(*static_cast<const UnaryExpr &>(e).operand, "The operand of NOT",
+                                            " To negate a mask element by element, compare it: m == 0."));
         return;
     case ExprKind::And: {
         const auto &b = static_cast<const BinaryExpr &>(e);
-        bool r = condition(*b.lhs, "An operand of AND") && condition(*b.rhs, "An operand of AND");
+        const char *hint = " To combine masks element by element, multiply them: (a > 0) * (b < 5).";
+        bool r = condition(*b.lhs, "An operand of AND", hint) && condition(*b.rhs, "An operand of AND", hint);
         set_number<uint8_t>(out, r);
         return;
     }
     case ExprKind::Or: {
         const auto &b = static_cast<const BinaryExpr &>(e);
-        bool r = condition(*b.lhs, "An operand of OR") || condition(*b.rhs, "An operand of OR");
+        const char *hint = " To combine masks element by element, add them: (a > 0) + (b < 5), nonzero where either holds.";
+        bool r = condition(*b.lhs, "An operand of OR", hint) || condition(*b.rhs, "An operand of OR", hint);
         set_number<uint8_t>(out, r);
         return;
     }

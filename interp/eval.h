@@ -81,7 +81,7 @@ private:
     // The value of e: a variable or constant in place, else computed into
     // scratch. Never undefined.
     const VYR_VARIABLE *operand(const Expr &e, VYR_VARIABLE &scratch);
-    bool condition(const Expr &e, const char *what);
+    bool condition(const Expr &e, const char *what, const char *array_hint = nullptr);
 
     // An expression of several element operations in one pass (ops.h).
     class Pool;

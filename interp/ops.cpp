@@ -320,11 +320,12 @@ void negate(VYR_VARIABLE &out, const VYR_VARIABLE &a, VYR_VARIABLE *spare) {
     });
 }
 
-bool truth(const VYR_VARIABLE &v, const char *what) {
+bool truth(const VYR_VARIABLE &v, const char *what, const char *array_hint) {
     if (v.type == VYR_TYP_UNDEF) undefined_error(v);
     if (v.flags & VYR_V_NOT_SCALAR)
-        rt::raise(rt::HostError::NOTSCALAR, std::string(what) + " must be a scalar, not " +
-                                                (is_struct(v) ? "a structure." : "an array."));
+        rt::raise(rt::HostError::NOTSCALAR,
+                  std::string(what) + " must be a scalar, not " +
+                      (is_struct(v) ? "a structure." : std::string("an array.") + (array_hint ? array_hint : "")));
     switch (v.type) {
     case VYR_TYP_BYTE: return v.value.c != 0;
     case VYR_TYP_INT: return v.value.i != 0;

@@ -79,8 +79,9 @@ private:
 };
 
 // Whether a scalar counts as true: nonzero, or a non-empty string. what
-// names the place for the error when v is no scalar ("the IF condition").
-bool truth(const VYR_VARIABLE &v, const char *what);
+// names the place for the error when v is no scalar ("the IF condition");
+// array_hint, a sentence, follows it when v is an array.
+bool truth(const VYR_VARIABLE &v, const char *what, const char *array_hint = nullptr);
 
 const char *op_symbol(BinOp op);
 

@@ -50,9 +50,9 @@ int read_strings(const att_call &q, size_t n, VYR_STRING *dst) {
 VYR_VPTR read_text(const att_call &q, size_t len) {
     VYR_VPTR bytes = nullptr;
     char *text = VYR_MakeTempVector(VYR_TYP_BYTE, static_cast<VYR_MEMINT>(len + 1), VYR_ARR_INI_ZERO, &bytes);
-    status = ncdf_get_att(q.cdfid, q.owner.varid, q.name, NC_CHAR, text);
-    if (status != NC_NOERR) {
-        att_report(q, status, "read");
+    int code = ncdf_get_att(q.cdfid, q.owner.varid, q.name, NC_CHAR, text);
+    if (code != NC_NOERR) {
+        att_report(q, code, "read");
         text[0] = '\0';
     }
     VYR_VPTR result = VYR_StrToSTRING(text); // the array's last byte is a null
@@ -66,9 +66,9 @@ VYR_VPTR read_text(const att_call &q, size_t len) {
 void read_into(const att_call &q, VYR_VPTR out, bool text) {
     nc_type type = NC_NAT;
     size_t len = 0;
-    status = ncdf_v2_code(nc_inq_att(q.cdfid, q.owner.varid, q.name, &type, &len));
-    if (status != NC_NOERR) {
-        att_report(q, status, "inquiry");
+    int code = ncdf_v2_code(nc_inq_att(q.cdfid, q.owner.varid, q.name, &type, &len));
+    if (code != NC_NOERR) {
+        att_report(q, code, "inquiry");
         return;
     }
     const ncdf_type *t = ncdf_type_of(type);
@@ -83,12 +83,12 @@ void read_into(const att_call &q, VYR_VPTR out, bool text) {
     void *data = nullptr;
     VYR_VPTR result = make_result(t->host, len, &data);
     if (type == NC_STRING)
-        status = read_strings(q, len, static_cast<VYR_STRING *>(data));
+        code = read_strings(q, len, static_cast<VYR_STRING *>(data));
     else
-        status = ncdf_get_att(q.cdfid, q.owner.varid, q.name, t->memory, data);
-    if (status == NC_ERANGE && type == NC_UINT64)
+        code = ncdf_get_att(q.cdfid, q.owner.varid, q.name, t->memory, data);
+    if (code == NC_ERANGE && type == NC_UINT64)
         VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_ATT_BEYOND_INT64, VYR_MSG_ERROR, q.name);
-    if (status != NC_NOERR) att_report(q, status, "read");
+    if (code != NC_NOERR) att_report(q, code, "read");
     VYR_VarCopy(result, out); // delivered even after a failed read
 }
 

@@ -99,6 +99,7 @@ void VYR_ncdf_attput(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
     if (!c.owner.unresolved) {
         const void *data = VYR_NCDFValueAddr(value);
         VYR_VPTR pointers = nullptr;
+        int code = NC_NOERR;
         if (type == NC_STRING) {
             const VYR_STRING *strings = (value->flags & VYR_V_ARR)
                                             ? reinterpret_cast<const VYR_STRING *>(value->value.arr->data)
@@ -111,13 +112,13 @@ void VYR_ncdf_attput(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
             // LENGTH is absent, since a character is one byte).
             const char *text = static_cast<const char *>(data);
             size_t len = strnlen(text, static_cast<size_t>(count));
-            status = nc_put_att_text(c.cdfid, c.owner.varid, c.name, len, text);
+            code = nc_put_att_text(c.cdfid, c.owner.varid, c.name, len, text);
         } else {
             const nc_type xtype = static_cast<nc_type>(type);
-            status = ncdf_put_att(c.cdfid, c.owner.varid, c.name, xtype, ncdf_type_of(type)->memory,
+            code = ncdf_put_att(c.cdfid, c.owner.varid, c.name, xtype, ncdf_type_of(type)->memory,
                                   static_cast<size_t>(count), data);
         }
-        if (status != NC_NOERR) att_report(c, status, "write"); // the calls return their code
+        if (code != NC_NOERR) att_report(c, code, "write"); // the calls return their code
         if (pointers) VYR_Deltmp(pointers);
     }
 

@@ -77,62 +77,34 @@ bool ncdf_converts_in_pieces(VYR_VPTR value, nc_type type) {
 int ncdf_put_converting(int cdfid, int varid, const ncdf_var &var, VYR_VPTR value, bool strided) {
     const int r = var.rank;
     if (r == 0 || !within_fixed_dimensions(cdfid, var, strided)) return NCDF_WRITE_WHOLE;
-
-    // The innermost dimensions that fit a piece whole, and the one cut
-    // across, d0, of which `per` indices make a piece.
-    int d0 = r - 1;
-    VYR_MEMINT inner = 1;
-    while (d0 >= 0 && inner * count_v[d0] <= ncdf_put_piece) inner *= count_v[d0--];
-    if (d0 < 0) return NCDF_WRITE_WHOLE; // one piece: nothing to gain
-    const VYR_MEMINT per = ncdf_put_piece / inner;
+    if (count_product(r) <= ncdf_put_piece) return NCDF_WRITE_WHOLE; // one piece: nothing to gain
 
     const int target = numeric_host_type(var.type);
     const nc_type memory = ncdf_type_of(var.type)->memory;
     const size_t width = numeric_width(value->type);
     const char *src = static_cast<const char *>(value->value.arr->data);
-    size_t first[VYR_MAX_ARRAY_DIM], edge[VYR_MAX_ARRAY_DIM], at[VYR_MAX_ARRAY_DIM] = {};
-    ptrdiff_t step[VYR_MAX_ARRAY_DIM];
-    for (int i = 0; i < r; i++) {
-        step[i] = strided ? stride_v[i] : 1;
-        first[i] = static_cast<size_t>(start_v[i]);
-        edge[i] = static_cast<size_t>(count_v[i]);
-    }
-
     VYR_VPTR piece = nullptr; // reused while pieces keep their size
     VYR_MEMINT piece_n = 0;
-    VYR_MEMINT outer_index = 0; // the position in the dimensions before d0
-    for (;;) {
-        for (int i = 0; i < d0; i++) {
-            first[i] = static_cast<size_t>(start_v[i] + static_cast<long>(at[i]) * step[i]);
-            edge[i] = 1;
+    ncdf_pieces p;
+    ncdf_first_piece(&p, r, ncdf_put_piece);
+    while (ncdf_next_piece(&p)) {
+        const VYR_MEMINT elts = static_cast<VYR_MEMINT>(p.n);
+        if (elts != piece_n) {
+            if (piece) VYR_Deltmp(piece);
+            piece = nullptr;
+            VYR_MakeTempVector(value->type, elts, VYR_ARR_INI_NOP, &piece);
+            piece_n = elts;
         }
-        for (VYR_MEMINT j0 = 0; j0 < count_v[d0]; j0 += per) {
-            VYR_MEMINT n = count_v[d0] - j0 < per ? count_v[d0] - j0 : per;
-            first[d0] = static_cast<size_t>(start_v[d0] + j0 * step[d0]);
-            edge[d0] = static_cast<size_t>(n);
-            VYR_MEMINT elts = n * inner;
-            if (elts != piece_n) {
-                if (piece) VYR_Deltmp(piece);
-                piece = nullptr;
-                VYR_MakeTempVector(value->type, elts, VYR_ARR_INI_NOP, &piece);
-                piece_n = elts;
-            }
-            VYR_MEMINT offset = (outer_index * count_v[d0] + j0) * inner;
-            std::memcpy(piece->value.arr->data, src + static_cast<size_t>(offset) * width,
-                        static_cast<size_t>(elts) * width);
-            VYR_VPTR conv = converted(piece, target);
-            const void *data = VYR_NCDFValueAddr(conv);
-            int rc = ncdf_put(cdfid, varid, memory, first, edge, strided ? step : nullptr, data);
-            if (conv != piece) VYR_Deltmp(conv);
-            if (rc != NC_NOERR) {
-                VYR_Deltmp(piece);
-                return rc;
-            }
+        std::memcpy(piece->value.arr->data, src + p.first * width, p.n * width);
+        VYR_VPTR conv = converted(piece, target);
+        const ncdf_slab s = slab_of_piece(p, r);
+        int rc = ncdf_put(cdfid, varid, memory, s.start, s.count, strided ? s.stride : nullptr,
+                          VYR_NCDFValueAddr(conv));
+        if (conv != piece) VYR_Deltmp(conv);
+        if (rc != NC_NOERR) {
+            VYR_Deltmp(piece);
+            return rc;
         }
-        int i = d0 - 1;
-        while (i >= 0 && ++at[i] == static_cast<size_t>(count_v[i])) at[i--] = 0;
-        if (i < 0) break;
-        outer_index++;
     }
     if (piece) VYR_Deltmp(piece);
     return NC_NOERR;

@@ -11,6 +11,7 @@
 //     if (!keycount_v) derive_read_counts(cdfid, varid, var);
 #include "hyperslab.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -71,6 +72,53 @@ ncdf_slab slab_of(int rank) {
     for (int i = 0; i < rank; i++) {
         s.start[i] = static_cast<size_t>(start_v[i]);
         s.count[i] = static_cast<size_t>(count_v[i]);
+        s.stride[i] = static_cast<ptrdiff_t>(stride_v[i]);
+    }
+    return s;
+}
+
+void ncdf_first_piece(ncdf_pieces *p, int rank, long most) {
+    int k = rank - 1;
+    long inner = 1;
+    while (k > 0 && count_v[k] <= most / inner) inner *= count_v[k--];
+    p->k = k;
+    p->inner = inner;
+    p->block = std::max(1L, std::min(count_v[k], most / inner));
+    p->j = 0;
+    for (int i = 0; i < rank; i++) {
+        p->idx[i] = 0;
+        p->start[i] = start_v[i];
+        p->count[i] = i < k ? 1 : count_v[i];
+    }
+    p->first = p->n = 0;
+}
+
+bool ncdf_next_piece(ncdf_pieces *p) {
+    const int k = p->k;
+    p->first += p->n;
+    if (p->j == count_v[k]) { // the next index of the dimensions before k
+        int d = k - 1;
+        while (d >= 0 && ++p->idx[d] == count_v[d]) {
+            p->idx[d] = 0;
+            p->start[d] = start_v[d];
+            d--;
+        }
+        if (d < 0) return false;
+        p->start[d] = start_v[d] + p->idx[d] * stride_v[d];
+        p->j = 0;
+    }
+    p->count[k] = std::min(p->block, count_v[k] - p->j);
+    p->start[k] = start_v[k] + p->j * stride_v[k];
+    p->j += p->count[k];
+    p->n = static_cast<size_t>(p->count[k]) * static_cast<size_t>(p->inner);
+    return true;
+}
+
+ncdf_slab slab_of_piece(const ncdf_pieces &p, int rank) {
+    ncdf_slab s{};
+    for (int i = 0; i < rank; i++) {
+        s.start[i] = static_cast<size_t>(p.start[i]);
+        s.count[i] = static_cast<size_t>(p.count[i]);
         s.stride[i] = static_cast<ptrdiff_t>(stride_v[i]);
     }
     return s;

@@ -45,6 +45,37 @@ struct ncdf_slab {
 // found non-negative.
 ncdf_slab slab_of(int rank);
 
+// The selection of the working vectors cut into pieces of at most `most`
+// elements (or of one index of the fastest dimension, when that run alone is
+// longer), in storage order: each piece's elements follow the previous
+// piece's in the result. The pieces cut the slowest dimension that has to be
+// cut, so each is one hyperslab with the selection's stride. A read or write
+// converted, decoded or packed through a small buffer goes piece by piece.
+//
+//     ncdf_pieces p;
+//     ncdf_first_piece(&p, var.rank, 1 << 18);
+//     while (ncdf_next_piece(&p)) ... p.start, p.count; data + p.first ...
+struct ncdf_pieces {
+    int k;       // the dimension that is cut
+    long inner;  // elements of one index of dimension k
+    long block;  // indices of dimension k per piece
+    long j;      // the first index of dimension k in the next piece
+    long idx[VYR_MAX_ARRAY_DIM]; // the index of each dimension before k
+    long start[VYR_MAX_ARRAY_DIM], count[VYR_MAX_ARRAY_DIM]; // the piece's selection
+    size_t first, n; // where its elements go in the result, and how many
+};
+
+// Sets p before the first piece of a selection of rank 1 or more, whose
+// counts are all positive.
+void ncdf_first_piece(ncdf_pieces *p, int rank, long most);
+
+// Moves to the next piece; false after the last.
+bool ncdf_next_piece(ncdf_pieces *p);
+
+// The piece as the library's own (version-3) calls take it, the stride
+// that of the working vectors.
+ncdf_slab slab_of_piece(const ncdf_pieces &p, int rank);
+
 // What the data routines need to know of a variable.
 struct ncdf_var {
     nc_type type;

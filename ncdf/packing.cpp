@@ -365,67 +365,14 @@ template <typename T, typename R> struct decoder {
 constexpr size_t scratch_bytes = 256 * 1024;
 alignas(16) unsigned char scratch[scratch_bytes];
 
-// The pieces of the selection in the working vectors, each at most budget
-// elements (or one index of the fastest dimension's run, when a run alone
-// is longer), in storage order: each piece's elements follow the previous
-// piece's in the result. The pieces split the slowest dimension that has
-// to be split, so each is one hyperslab with the selection's stride.
-struct pieces {
-    int k;       // the dimension that is split
-    long inner;  // elements of one index of dimension k
-    long block;  // indices of dimension k per piece
-    long j;      // the first index of dimension k in the next piece
-    long idx[VYR_MAX_ARRAY_DIM]; // the index of each dimension before k
-    long start[VYR_MAX_ARRAY_DIM], count[VYR_MAX_ARRAY_DIM]; // the piece's selection
-    size_t first, n; // where its elements go in the result, and how many
-};
-
-void first_piece(pieces *p, int rank, long budget) {
-    int k = rank - 1;
-    long inner = 1;
-    while (k > 0 && count_v[k] <= budget / inner) inner *= count_v[k--];
-    p->k = k;
-    p->inner = inner;
-    p->block = std::max(1L, std::min(count_v[k], budget / inner));
-    p->j = 0;
-    for (int i = 0; i < rank; i++) {
-        p->idx[i] = 0;
-        p->start[i] = start_v[i];
-        p->count[i] = i < k ? 1 : count_v[i];
-    }
-    p->first = p->n = 0;
-}
-
-// Moves to the next piece; false after the last.
-bool next_piece(pieces *p) {
-    const int k = p->k;
-    p->first += p->n;
-    if (p->j == count_v[k]) { // the next index of the dimensions before k
-        int d = k - 1;
-        while (d >= 0 && ++p->idx[d] == count_v[d]) {
-            p->idx[d] = 0;
-            p->start[d] = start_v[d];
-            d--;
-        }
-        if (d < 0) return false;
-        p->start[d] = start_v[d] + p->idx[d] * stride_v[d];
-        p->j = 0;
-    }
-    p->count[k] = std::min(p->block, count_v[k] - p->j);
-    p->start[k] = start_v[k] + p->j * stride_v[k];
-    p->j += p->count[k];
-    p->n = static_cast<size_t>(p->count[k]) * static_cast<size_t>(p->inner);
-    return true;
-}
-
 // Reads and decodes the selection piece by piece into out.
 template <typename T, typename R>
 int64_t decode_pieces(int cdfid, int varid, const ncdf_var &var, const ncdf_packing &pk, bool strided, R *out) {
     const decoder<T, R> dec(pk);
-    pieces p;
-    first_piece(&p, var.rank, static_cast<long>(scratch_bytes / sizeof(T)));
+    ncdf_pieces p;
+    ncdf_first_piece(&p, var.rank, static_cast<long>(scratch_bytes / sizeof(T)));
     int64_t missing = 0;
-    while (next_piece(&p)) {
+    while (ncdf_next_piece(&p)) {
         ncerr = 0;
         int got = strided ? ncdf_get_strided(cdfid, varid, var.type, var.rank, p.start, p.count, stride_v, scratch)
                           : ncvarget(cdfid, varid, p.start, p.count, scratch);

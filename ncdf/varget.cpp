@@ -33,44 +33,27 @@ int result_type(const ncdf_var &var, int varid) {
 // beside the result, where calls of half a megabyte of the file's data keep
 // that buffer in a core's cache. A 256 MiB USHORT variable of a netCDF-4
 // file reads in 0.08 s instead of 0.2 s.
-constexpr size_t converting_piece = size_t(1) << 18;
+constexpr long converting_piece = 1L << 18;
 
 // A contiguous read converted by the library (memory is not the variable's
 // own type), made in calls of at most converting_piece elements, each
-// straight into its place in data (host elements of width bytes). Returns
-// the library's status, at the first failure.
+// straight into its place in data (host elements of width bytes); the
+// working stride is 1, as no STRIDE was given. Returns the library's
+// status, at the first failure.
 int read_converting(int cdfid, int varid, const ncdf_var &var, nc_type memory, char *data, size_t width) {
     const int r = var.rank;
-    const ncdf_slab slab = slab_of(r);
-    // The innermost dimensions that fit a piece whole, and the one cut
-    // across, d0, of which `per` indices make a piece.
-    int d0 = r - 1;
-    size_t inner = 1;
-    while (d0 >= 0 && inner * slab.count[d0] <= converting_piece) inner *= slab.count[d0--];
-    if (d0 < 0) return ncdf_get(cdfid, varid, memory, slab.start, slab.count, nullptr, data);
-    const size_t per = converting_piece / inner;
-
-    size_t first[VYR_MAX_ARRAY_DIM], edge[VYR_MAX_ARRAY_DIM], at[VYR_MAX_ARRAY_DIM] = {};
-    for (int i = 0; i < r; i++) {
-        first[i] = slab.start[i];
-        edge[i] = slab.count[i];
+    if (r == 0) {
+        const ncdf_slab slab = slab_of(r);
+        return ncdf_get(cdfid, varid, memory, slab.start, slab.count, nullptr, data);
     }
-    for (;;) { // over the indices of the dimensions before d0, last fastest
-        for (int i = 0; i < d0; i++) {
-            first[i] = slab.start[i] + at[i];
-            edge[i] = 1;
-        }
-        for (size_t j = 0; j < slab.count[d0]; j += per) {
-            first[d0] = slab.start[d0] + j;
-            edge[d0] = slab.count[d0] - j < per ? slab.count[d0] - j : per;
-            int st = ncdf_get(cdfid, varid, memory, first, edge, nullptr, data);
-            if (st != NC_NOERR) return st;
-            data += edge[d0] * inner * width;
-        }
-        int i = d0 - 1;
-        while (i >= 0 && ++at[i] == slab.count[i]) at[i--] = 0;
-        if (i < 0) return NC_NOERR;
+    ncdf_pieces p;
+    ncdf_first_piece(&p, r, converting_piece);
+    while (ncdf_next_piece(&p)) {
+        const ncdf_slab piece = slab_of_piece(p, r);
+        int st = ncdf_get(cdfid, varid, memory, piece.start, piece.count, nullptr, data + p.first * width);
+        if (st != NC_NOERR) return st;
     }
+    return NC_NOERR;
 }
 
 // Reads the selection of the working vectors (strided or not) into data,

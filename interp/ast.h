@@ -143,6 +143,9 @@ struct FieldExpr : Expr {
 
 struct ArrayExpr : Expr {
     std::vector<ExprPtr> elems;
+    // The last element whose evaluation may store into a variable (eval.cpp,
+    // may_store), -1 for none; -2 until first asked.
+    mutable int last_store = -2;
     ArrayExpr(int l, int c) : Expr(ExprKind::Array, l, c) {}
 };
 

@@ -937,7 +937,18 @@ void Evaluator::array(const ArrayExpr &e, VYR_VARIABLE &out) {
     size_t n = e.elems.size();
     auto scratch = std::make_unique<Scratch[]>(n);
     SmallBuf<const VYR_VARIABLE *, 16> el(n);
-    for (size_t i = 0; i < n; i++) el[i] = operand(*e.elems[i], scratch[i].v);
+    if (e.last_store == -2) {
+        e.last_store = -1;
+        for (size_t i = 0; i < n; i++)
+            if (may_store(*e.elems[i])) e.last_store = int(i);
+    }
+    for (size_t i = 0; i < n; i++) {
+        el[i] = operand(*e.elems[i], scratch[i].v);
+        if (int(i) < e.last_store && el[i] != &scratch[i].v) { // taken before a later element's call runs
+            copy_into(scratch[i].v, *el[i]);
+            el[i] = &scratch[i].v;
+        }
+    }
 
     const VYR_VARIABLE &head = *el[0];
     bool strings = head.type == VYR_TYP_STRING;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -97,12 +98,19 @@ VYR_VARIABLE &output(const CallArgs &a, int i) {
 
 void set_string(VYR_VARIABLE *result, std::string_view s) { rt::set_string(*result, s); }
 
-// Runs a runtime conversion, naming the routine in its error.
+// Runs a runtime conversion, naming the routine in its error. The runtime
+// begins a text outside a routine as a sentence ("Cannot convert ..."); after
+// the name it goes on in lower case.
 template <class F> void converting(F f) {
     try {
         f();
     } catch (rt::Error &e) {
-        if (e.text.rfind(prefix(), 0) != 0) e.text = prefix() + e.text;
+        if (e.text.rfind(prefix(), 0) != 0) {
+            if (e.text.size() > 1 && std::isupper(static_cast<unsigned char>(e.text[0])) &&
+                std::islower(static_cast<unsigned char>(e.text[1])))
+                e.text[0] = char(std::tolower(static_cast<unsigned char>(e.text[0])));
+            e.text = prefix() + e.text;
+        }
         throw;
     }
 }

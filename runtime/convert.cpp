@@ -120,12 +120,14 @@ std::string quoted(std::string_view s) {
 [[noreturn]] void conversion_error(const VYR_VARIABLE *subject, int type, const std::string &why) {
     std::string target(type_name(type));
     if (subject) value_error(HostError::CONVERSION, subject, "cannot be converted to " + target + " (" + why + ").");
-    raise(HostError::CONVERSION, routine_prefix() + "cannot convert to " + target + ": " + why + ".");
+    std::string prefix = routine_prefix();
+    raise(HostError::CONVERSION, prefix + (prefix.empty() ? "C" : "c") + "annot convert to " + target + ": " + why + ".");
 }
 
 [[noreturn]] void undefined_error(const VYR_VARIABLE *subject) {
     if (subject) value_error(HostError::UNDEFINED, subject, "is undefined.");
-    raise(HostError::UNDEFINED, routine_prefix() + "the value is undefined.");
+    std::string prefix = routine_prefix();
+    raise(HostError::UNDEFINED, prefix + (prefix.empty() ? "The" : "the") + " value is undefined.");
 }
 
 // The storage of v's elements and their count (a scalar is its own value).

@@ -59,6 +59,16 @@ const VYR_VARIABLE &scalar(const CallArgs &a, int i) {
     return v;
 }
 
+// A runtime error's text to follow "NAME: ": the runtime begins a text
+// outside a routine as a sentence ("Cannot convert ..."), which goes on in
+// lower case after a name.
+std::string continued(std::string text) {
+    if (text.size() > 1 && std::isupper(static_cast<unsigned char>(text[0])) &&
+        std::islower(static_cast<unsigned char>(text[1])))
+        text[0] = char(std::tolower(static_cast<unsigned char>(text[0])));
+    return text;
+}
+
 // A whole number from a numeric scalar (floats truncated) or a string that
 // reads as a number.
 int64_t integer(const CallArgs &a, int i) {
@@ -68,7 +78,7 @@ int64_t integer(const CallArgs &a, int i) {
     try {
         rt::convert_value(n.v, v, VYR_TYP_INT64);
     } catch (rt::Error &e) {
-        e.text = prefix() + arg_name(i, v) + ": " + e.text;
+        e.text = prefix() + arg_name(i, v) + ": " + continued(std::move(e.text));
         throw;
     }
     return n.v.value.l64;
@@ -98,19 +108,12 @@ VYR_VARIABLE &output(const CallArgs &a, int i) {
 
 void set_string(VYR_VARIABLE *result, std::string_view s) { rt::set_string(*result, s); }
 
-// Runs a runtime conversion, naming the routine in its error. The runtime
-// begins a text outside a routine as a sentence ("Cannot convert ..."); after
-// the name it goes on in lower case.
+// Runs a runtime conversion, naming the routine in its error.
 template <class F> void converting(F f) {
     try {
         f();
     } catch (rt::Error &e) {
-        if (e.text.rfind(prefix(), 0) != 0) {
-            if (e.text.size() > 1 && std::isupper(static_cast<unsigned char>(e.text[0])) &&
-                std::islower(static_cast<unsigned char>(e.text[1])))
-                e.text[0] = char(std::tolower(static_cast<unsigned char>(e.text[0])));
-            e.text = prefix() + e.text;
-        }
+        if (e.text.rfind(prefix(), 0) != 0) e.text = prefix() + continued(std::move(e.text));
         throw;
     }
 }

@@ -591,6 +591,13 @@ void call_builtin(const Builtin &b, Session &s, const CallArgs &args, VYR_VARIAB
         const Builtin *outer;
         ~Restore() { running = outer; }
     } restore{outer};
+    // Each keyword once, as for the modules' routines and the program's own.
+    for (int k = 1; k < args.n_kws; k++) {
+        int i = match_keyword(args.kws[k].name);
+        for (int j = 0; j < k; j++)
+            if (match_keyword(args.kws[j].name) == i)
+                rt::raise(HostError::KEYWORD, prefix() + "keyword " + b.keywords[i] + " is given more than once.");
+    }
     b.fn(s, args, result);
 }
 

@@ -69,10 +69,24 @@ std::string continued(std::string text) {
     return text;
 }
 
+// Raises CONVERSION when d, an element of argument i (v, a FLOAT or DOUBLE),
+// has no integer value or is past the INT64 range.
+void check_integral(double d, int i, const VYR_VARIABLE &v) {
+    if (d >= -0x1p63 && d < 0x1p63) return;
+    VYR_ALLTYPES x{};
+    if (v.type == VYR_TYP_FLOAT) x.f = float(d); // exact: d was that float
+    else x.d = d;
+    arg_error(HostError::CONVERSION, i, v,
+              "holds " + rt::scalar_text(v.type, x) +
+                  (std::isfinite(d) ? ", which is beyond the INT64 range." : ", which has no integer value."));
+}
+
 // A whole number from a numeric scalar (floats truncated) or a string that
-// reads as a number.
+// reads as a number. A float with no integer value (NaN, an infinity, past
+// the INT64 range) is an error, not the 0 a conversion would make of it.
 int64_t integer(const CallArgs &a, int i) {
     const VYR_VARIABLE &v = scalar(a, i);
+    if (v.type == VYR_TYP_FLOAT || v.type == VYR_TYP_DOUBLE) check_integral(scalar_as<double>(v), i, v);
     if (is_number(v)) return scalar_as<int64_t>(v);
     Scratch n;
     try {
@@ -188,8 +202,11 @@ Dims dimensions(const CallArgs &a, int first) {
         const VYR_VARIABLE &v = *a.argv[first];
         if (!is_numeric_type(v.type)) arg_error(HostError::CONVERSION, first, v, "must hold numbers.");
         size_t elt = size_t(rt::type_size(v.type));
-        for (VYR_MEMINT i = 0; i < v.value.arr->n_elts; i++)
-            given.push_back(load_as<int64_t>(v.type, v.value.arr->data + i * elt));
+        for (VYR_MEMINT i = 0; i < v.value.arr->n_elts; i++) {
+            const char *p = v.value.arr->data + i * elt;
+            if (v.type == VYR_TYP_FLOAT || v.type == VYR_TYP_DOUBLE) check_integral(load_as<double>(v.type, p), first, v);
+            given.push_back(load_as<int64_t>(v.type, p));
+        }
     } else {
         for (int i = first; i < a.argc; i++) given.push_back(integer(a, i));
     }

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "att_facts.h"
 #include "attributes.h"
 #include "routines.h"
 
@@ -126,7 +127,15 @@ VYR_VPTR VYR_ncdf_attinq(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
     nc_type type = NC_NAT;
     int len = 0;
     if (!q.owner.unresolved) {
-        status = ncattinq(q.cdfid, q.owner.varid, q.name, &type, &len);
+        // What ncattinq gives, from the facts NCDF_OPEN found where they
+        // answer (att_facts.h).
+        size_t kept_len = 0;
+        if (ncdf_att_facts_find(q.cdfid, q.owner.varid, q.name, &type, &kept_len)) {
+            status = 1;
+            len = static_cast<int>(kept_len);
+        } else {
+            status = ncattinq(q.cdfid, q.owner.varid, q.name, &type, &len);
+        }
         if (status == -1) {
             att_report(q, ncerr, "inquiry");
             type = NC_NAT;

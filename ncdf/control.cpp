@@ -115,9 +115,9 @@ void apply_control(int cdfid) {
     for (const dataset_action &a : dataset_actions) {
         if (!*a.set) continue;
         ncerr = 0;
-        // Define mode may change what a dataset holds: the module's facts of
-        // its variables are asked for again afterwards.
-        if (a.call == ncredef) ncdf_facts_forget(ncdf_root_of(cdfid));
+        // Define mode may change what a dataset holds, and a sync reads its
+        // header anew: the module's facts of it are asked for again afterwards.
+        if (a.call == ncredef || a.call == ncsync) ncdf_facts_forget(ncdf_root_of(cdfid));
         int result = a.call(cdfid);
         // ABORT ends the dataset whether or not it succeeds.
         if (a.call == ncabort) forget(cdfid);

@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "att_facts.h"
 #include "dataset_table.h"
 #include "ncdf.h"
 
@@ -64,19 +65,27 @@ size_t longest_name(bool classic) { return classic ? NC_MAX_NAME : NC_MAX_NAME -
 bool too_long(int got, const char *buf, size_t longest) { return got == NC_NOERR && std::strlen(buf) > longest; }
 
 // The attributes of varid (NC_GLOBAL too) of a classic file: names, and
-// declared sizes, which cannot exceed the file.
+// declared sizes, which cannot exceed the file. What is found is kept for
+// NCDF_ATTINQ (att_facts.h).
 int check_attributes(int cdfid, int varid, const name_room &room) {
     int natts = 0;
-    if (nc_inq_varnatts(cdfid, varid, &natts) != NC_NOERR) return NC_NOERR;
+    ncdf_att_facts_var(cdfid, varid);
+    if (nc_inq_varnatts(cdfid, varid, &natts) != NC_NOERR) {
+        ncdf_att_facts_unknown(cdfid);
+        return NC_NOERR;
+    }
     for (int i = 0; i < natts; i++) {
         int got = nc_inq_attname(cdfid, varid, i, room.buf);
         if (too_long(got, room.buf, NC_MAX_NAME)) return NC_EMAXNAME;
         nc_type type = 0;
         size_t len = 0, size = 0, bytes = 0;
         if (got != NC_NOERR || nc_inq_att(cdfid, varid, room.buf, &type, &len) != NC_NOERR ||
-            nc_inq_type(cdfid, type, nullptr, &size) != NC_NOERR)
+            nc_inq_type(cdfid, type, nullptr, &size) != NC_NOERR) {
+            ncdf_att_facts_unknown(cdfid);
             continue;
+        }
         if (__builtin_mul_overflow(len, size, &bytes) || bytes > room.file_size) return NC_ENOTNC;
+        ncdf_att_facts_add(cdfid, room.buf, type, len);
     }
     return NC_NOERR;
 }
@@ -131,6 +140,7 @@ bool classic_format(int cdfid) {
 } // namespace
 
 int ncdf_check_opened(int cdfid, const char *path) {
+    ncdf_att_facts_forget(cdfid); // whatever an earlier file of this id left
     name_room room;
     if (!take_room(room, path)) return NC_NOERR;
     const bool classic = classic_format(cdfid);
@@ -140,10 +150,12 @@ int ncdf_check_opened(int cdfid, const char *path) {
         // its attributes in the header the library has read.
         int nvars = 0;
         if (nc_inq_nvars(cdfid, &nvars) != NC_NOERR) nvars = 0;
+        ncdf_att_facts_begin(cdfid);
         r = check_attributes(cdfid, NC_GLOBAL, room);
         for (int v = 0; r == NC_NOERR && v < nvars; v++) r = check_attributes(cdfid, v, room);
     }
     give_back(room);
+    if (r != NC_NOERR) ncdf_att_facts_forget(cdfid); // the file is refused
     return r;
 }
 

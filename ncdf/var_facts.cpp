@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "att_facts.h"
 #include "dataset_table.h"
 
 namespace {
@@ -71,6 +72,7 @@ void ncdf_facts_store(int id, int varid, const ncdf_var_facts &facts) {
 }
 
 void ncdf_facts_forget(int root) {
+    ncdf_att_facts_forget(root);
     for (int i = used - 1; i >= 0; i--) {
         if (ncdf_root_of(kept[i].id) != root) continue;
         std::free(kept[i].vars);

@@ -30,5 +30,5 @@ const ncdf_var_facts *ncdf_facts_find(int id, int varid);
 void ncdf_facts_store(int id, int varid, const ncdf_var_facts &facts);
 
 // Forgets the facts of every variable of the file whose root id is root,
-// its groups' included.
+// its groups' included, and those of its attributes (att_facts.h).
 void ncdf_facts_forget(int root);

@@ -441,7 +441,7 @@ void Evaluator::eval(const Expr &e, VYR_VARIABLE &out) {
         const auto &b = static_cast<const BinaryExpr &>(e);
         Scratch sa, sb;
         const VYR_VARIABLE *xp = operand(*b.lhs, sa.v);
-        if (xp != &sa.v && rhs_may_store(b)) { // the left operand's value is taken before the right runs
+        if (b.rhs_stores != 0 && xp != &sa.v && rhs_may_store(b)) { // the left operand's value is taken first
             copy_into(sa.v, *xp);
             xp = &sa.v;
         }

@@ -428,7 +428,8 @@ void Evaluator::eval(const Expr &e, VYR_VARIABLE &out) {
     }
     case ExprKind::Or: {
         const auto &b = static_cast<const BinaryExpr &>(e);
-        const char *hint = " To combine masks element by element, add them: (a > 0) + (b < 5), nonzero where either holds.";
+        const char *hint =
+            " To combine masks element by element, add them: (a > 0) + (b < 5), nonzero where either holds.";
         bool r = condition(*b.lhs, "An operand of OR", hint) || condition(*b.rhs, "An operand of OR", hint);
         set_number<uint8_t>(out, r);
         return;
@@ -699,7 +700,8 @@ const VYR_VARIABLE *Evaluator::named(const std::string &upper) {
 // the latter are flagged VYR_V_CONST.
 void Evaluator::call(const CallExpr &c, bool is_function, VYR_VARIABLE *result) {
     poll_interrupt();
-    if (!c.target.builtin && !c.target.routine && !c.target.own) resolve(c, is_function, session_.routines, named(c.name));
+    if (!c.target.builtin && !c.target.routine && !c.target.own)
+        resolve(c, is_function, session_.routines, named(c.name));
     if (c.target.own) {
         call_own(*c.target.own, c, result);
         return;

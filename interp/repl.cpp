@@ -7,13 +7,20 @@
 //
 // Ctrl-C on a terminal: while an entry runs it abandons the entry (the
 // evaluator raises VYR_M_INTERRUPT, the variables stay); while a line is
-// typed it drops the line, or the unfinished entry, for a fresh prompt.
+// typed, or the prompt drawn, it drops the line, or the unfinished entry,
+// for a fresh prompt; one pressed as the line ends abandons its entry.
 // From a pipe an interrupt ends the session as it ends a program.
 #include <editline/readline.h>
+#include <poll.h>
+#include <pthread.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cwchar>
 #include <iostream>
 #include <string>
 
@@ -24,10 +31,69 @@ namespace vyr::interp {
 
 namespace {
 
+// The keys for libedit. Its own SIGINT handler puts the terminal back and
+// passes the signal on to ours, but gives the line up only when the signal
+// breaks off its wait for a key: one that came while it drew the prompt,
+// set the terminal up or showed a key left it waiting with our handler in
+// place, deaf to every later Ctrl-C, and the flag then stopped the entry
+// typed next. So a key is waited for here, the flag looked at with SIGINT
+// and SIGTERM held back; they come in only inside ppoll, which they always
+// break off. EOF gives the line up as at the end of input.
+//
+// libedit's own wait also set its handlers again after a window resize;
+// they stay ours after the first one (on_resize, installed while a line is
+// read), and each resize is passed on here.
+volatile std::sig_atomic_t resized = 0;
+
+void on_resize(int) { resized = 1; }
+
+int read_key(FILE *in) {
+    int fd = fileno(in);
+    sigset_t held, before;
+    sigemptyset(&held);
+    sigaddset(&held, SIGINT);
+    sigaddset(&held, SIGTERM);
+    sigaddset(&held, SIGWINCH);
+    pthread_sigmask(SIG_BLOCK, &held, &before);
+    char bytes[MB_LEN_MAX];
+    size_t have = 0;
+    int key = EOF;
+    while (!interrupt_pending) {
+        if (resized) {
+            resized = 0;
+            rl_resize_terminal();
+        }
+        pollfd p{fd, POLLIN, 0};
+        if (ppoll(&p, 1, nullptr, &before) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        ssize_t n = read(fd, &bytes[have], 1);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n <= 0) break;
+        have++;
+        // One character of the locale, taken as libedit takes it: a
+        // sequence that is not one is dropped.
+        wchar_t wc;
+        std::mbstate_t state{};
+        size_t got = std::mbrtowc(&wc, bytes, have, &state);
+        if (got == size_t(-2) && have < sizeof bytes) continue;
+        if (got == size_t(-1) || got == size_t(-2)) {
+            have = 0;
+            continue;
+        }
+        key = int(wc);
+        break;
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    return key;
+}
+
 class LineSource {
 public:
     LineSource() : tty_(isatty(0)) {
         if (!tty_) return;
+        rl_getc_function = read_key; // before libedit starts up (the history calls start it)
         if (const char *home = std::getenv("HOME"); home && *home) history_ = std::string(home) + "/.vyr_history";
         stifle_history(1000);
         if (!history_.empty()) read_history(history_.c_str());
@@ -44,10 +110,14 @@ public:
         // A SIGTERM breaks off the read (interrupt.h): that is an end too.
         if (!tty_) return std::getline(std::cin, line) && !terminate_pending ? Read::Line : Read::End;
         std::fflush(stdout);
+        struct sigaction resize {}, previous {};
+        resize.sa_handler = on_resize;
+        sigemptyset(&resize.sa_mask);
+        sigaction(SIGWINCH, &resize, &previous);
         char *l = readline(prompt);
+        sigaction(SIGWINCH, &previous, nullptr);
         if (!l) {
-            // libedit's own SIGINT handler puts the terminal back, passes the
-            // signal on to ours and gives up the line, as at the end of input.
+            // Given up for Ctrl-C or SIGTERM (read_key), or the end of input.
             if (!interrupt_pending || terminate_pending) return Read::End;
             interrupt_pending = 0;
             std::fputc('\n', stdout);

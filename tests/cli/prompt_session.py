@@ -9,7 +9,9 @@ the up arrow brings back whole and Enter runs again; HELP lists the routines and
 HELP, 'NAME' gives one; an error inside a routine defined at the prompt names
 the routine's lines, and the prompt level gets no line. Prints what failed and
 exits 1, else exits 0. The time limits only keep a broken vyr from hanging the
-test; nothing here measures speed.
+test; nothing here measures speed. Keys are typed only once the line editor has
+the terminal: typed ahead of it the terminal itself takes them (a Ctrl-D so
+typed reaches the editor as a NUL).
 """
 import os
 import pty
@@ -18,6 +20,7 @@ import shutil
 import signal
 import sys
 import tempfile
+import termios
 import time
 
 vyr = os.path.realpath(sys.argv[1])
@@ -67,9 +70,22 @@ def fail(why):
     sys.exit(1)
 
 
+def send(keys):
+    """Types keys once the line editor has the terminal (canonical mode off)."""
+    limit = time.time() + 20
+    try:
+        while termios.tcgetattr(fd)[3] & termios.ICANON:
+            if time.time() > limit:
+                fail("the line editor never took the terminal")
+            read_some(0.01)
+    except termios.error:
+        fail("vyr closed the terminal")
+    os.write(fd, keys.encode())
+
+
 def entry(keys, *outputs):
     """Types keys, then expects each output line and the next prompt."""
-    os.write(fd, keys.encode())
+    send(keys)
     for out in outputs:
         expect(out + "\r\n")
     expect("vyr> ")
@@ -83,17 +99,17 @@ entry("NCDF_INQUIRE(NCDF_CREATE('s.nc', /CLOBBER))\r", "{NDIMS: 0, NVARS: 0, NGA
 entry("nothing\r", "% Procedure NOTHING is not defined, and no variable NOTHING has a value.")
 
 # A block over three lines, then the up arrow brings it back whole.
-os.write(fd, b"FOR i = 1, 2 DO\r")
+send("FOR i = 1, 2 DO\r")
 expect("...> ")
-os.write(fd, b"  PRINT, i * 100\r")
+send("  PRINT, i * 100\r")
 expect("...> ")
 entry("END\r", "100", "200")
 entry("\x1b[A\r", "100", "200")
 
 # Routines defined at the prompt; an error inside one names its lines only.
-os.write(fd, b"FUNCTION half, v\r")
+send("FUNCTION half, v\r")
 expect("...> ")
-os.write(fd, b"  RETURN, v / 2\r")
+send("  RETURN, v / 2\r")
 expect("...> ")
 entry("END\r")
 entry("half(x + 4)\r", "2 2 3")
@@ -101,7 +117,7 @@ entry("half('text')\r", "% Cannot combine STRING and LONG with /: strings do not
       "% at <prompt>:2 in HALF")
 entry("HELP, 'half'\r", "HALF            function: 0 to 1 arguments (V); defined at <prompt>:1")
 entry("HELP, 'Ncdf_Close'\r", "NCDF_CLOSE      procedure: 1 argument; module")
-os.write(fd, b"HELP\r")
+send("HELP\r")
 expect("Functions:\r\n")
 expect("  HALF            0 to 1 arguments (V); defined at <prompt>:1\r\n")
 expect("  NCDF_OPEN ")
@@ -109,7 +125,7 @@ expect("Procedures:\r\n")
 expect("  PRINT           any number of arguments; built-in\r\n")
 expect("vyr> ")
 
-os.write(fd, b"\x04")
+send("\x04")
 limit = time.time() + 20
 while time.time() < limit:
     done, status = os.waitpid(pid, os.WNOHANG)

@@ -132,12 +132,15 @@ fi
 # Ctrl-C in a program: the loop stops at the end of a pass, TRY does not
 # catch it, and vyr ends with status 130. A background job of a script has
 # SIGINT ignored, which vyr keeps; env gives it back its default first. The
-# signal goes once vyr has its handler (SIGINT, bit 2, in SigCgt).
+# signal goes once vyr has its handler (SIGINT, bit 2, in SigCgt), and not
+# before the job runs vyr: until then it is a copy of this shell, which
+# catches SIGINT too and would end on it, removing $work on its way out.
 interrupt_case() { # NAME PROGRAM
   local name=$1 pid status tries=0
   env --default-signal=INT "$vyr" -e "$2" >"$work/out" 2>"$work/err" </dev/null &
   pid=$!
-  until [ $((0x$(awk '/^SigCgt:/ {print $2}' "/proc/$pid/status" 2>/dev/null || echo 0) & 2)) != 0 ]; do
+  until [ "$(readlink "/proc/$pid/exe")" = "$vyr" ] &&
+        [ $((0x$(awk '/^SigCgt:/ {print $2}' "/proc/$pid/status" 2>/dev/null || echo 0) & 2)) != 0 ]; do
     tries=$((tries + 1)); [ $tries -lt 200 ] && kill -0 "$pid" 2>/dev/null || break; sleep 0.05
   done
   kill -INT "$pid" 2>/dev/null

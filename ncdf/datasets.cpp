@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "att_facts.h"
 #include "dataset_table.h"
 #include "ncdf.h"
 #include "routines.h"
@@ -166,6 +167,9 @@ VYR_VPTR make_dataset(const dataset_maker &m, int argc, VYR_VPTR argv[], VYR_KW_
     }
     if (r == -1 && ncdf_verbose()) ncdf_report_cause(m.causes, code, VYR_MSG_IO_ERROR, {.name = path});
     if (r != -1) remember(r, path, m.writes(mode));
+    // What the check kept of the attributes serves a file open for reading
+    // alone (att_facts.h).
+    if (r != -1 && m.writes(mode)) ncdf_att_facts_forget(r);
     if (kwfree) VYR_KWFree();
     return ncdf_ok(r, 1);
 }

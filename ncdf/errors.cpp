@@ -153,6 +153,10 @@ void error_diminq(int code, int cdfid, int dimid) {
 }
 
 void error_varinq(int code, int cdfid, int varid) {
+    // A netCDF-4 file answers an inquiry of the id -1 (its global
+    // attributes) without an error, and the version-2 layer then fails
+    // leaving no code: that id names no variable, as in a classic file.
+    if (code == NC_NOERR && varid < 0) code = NC_ENOTVAR;
     report_fatal(varinq_causes, code, {.cdfid = cdfid, .varid = varid});
 }
 

@@ -406,7 +406,7 @@ void Evaluator::eval(const Expr &e, VYR_VARIABLE &out) {
         return;
     }
     case ExprKind::Neg: {
-        if (several_operations(e)) {
+        if (static_cast<const UnaryExpr &>(e).probe.n != 0 && several_operations(e)) {
             fused(e, out);
             return;
         }
@@ -435,7 +435,7 @@ void Evaluator::eval(const Expr &e, VYR_VARIABLE &out) {
         return;
     }
     case ExprKind::Binary: {
-        if (several_operations(e)) {
+        if (static_cast<const BinaryExpr &>(e).probe.n != 0 && several_operations(e)) {
             fused(e, out);
             return;
         }
@@ -543,7 +543,8 @@ bool Evaluator::rhs_may_store(const BinaryExpr &b) {
 // a variable among the operands, or among its operands' operands, holds an
 // array now: the sign that fusing pays. A scalar expression would only pay
 // for the bookkeeping (three times its own cost); the variables to look at
-// are found once per expression, so that a scalar loop pays almost nothing.
+// are found once per expression, so that a scalar loop pays almost nothing
+// (and one with none to look at, probe.n 0, is not even called for).
 bool Evaluator::several_operations(const Expr &e) {
     FusionProbe &p = e.kind == ExprKind::Neg ? static_cast<const UnaryExpr &>(e).probe
                                              : static_cast<const BinaryExpr &>(e).probe;

@@ -268,12 +268,12 @@ const char *op_symbol(BinOp op) {
     return "?";
 }
 
-void binary_op(BinOp op, VYR_VARIABLE &out, const VYR_VARIABLE &a, const VYR_VARIABLE &b, VYR_VARIABLE *spare_a,
-               VYR_VARIABLE *spare_b) {
-    if (is_number(a) && is_number(b)) {
-        scalar_op(op, out, a, b);
-        return;
-    }
+namespace {
+
+// Kept out of line, so that two numeric scalars, which binary_op handles
+// itself, pay nothing for what arrays and strings need.
+[[gnu::noinline]] void values_op(BinOp op, VYR_VARIABLE &out, const VYR_VARIABLE &a, const VYR_VARIABLE &b,
+                                 VYR_VARIABLE *spare_a, VYR_VARIABLE *spare_b) {
     check_operand(op, a);
     check_operand(op, b);
     bool sa = a.type == VYR_TYP_STRING, sb = b.type == VYR_TYP_STRING;
@@ -294,6 +294,14 @@ void binary_op(BinOp op, VYR_VARIABLE &out, const VYR_VARIABLE &a, const VYR_VAR
         using T = std::remove_pointer_t<decltype(tag)>;
         array_op<T>(op, out, a, b, n, spare_a, spare_b);
     });
+}
+
+} // namespace
+
+void binary_op(BinOp op, VYR_VARIABLE &out, const VYR_VARIABLE &a, const VYR_VARIABLE &b, VYR_VARIABLE *spare_a,
+               VYR_VARIABLE *spare_b) {
+    if (is_number(a) && is_number(b)) scalar_op(op, out, a, b);
+    else values_op(op, out, a, b, spare_a, spare_b);
 }
 
 void negate(VYR_VARIABLE &out, const VYR_VARIABLE &a, VYR_VARIABLE *spare) {

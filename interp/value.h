@@ -32,8 +32,9 @@ inline bool owns_memory(const VYR_VARIABLE &v) {
     return (v.flags & (VYR_V_ARR | VYR_V_STRUCT)) || v.type == VYR_TYP_STRING;
 }
 
-// Empties v (keeping its name and CONST/TEMP flags).
-inline void empty_value(VYR_VARIABLE &v) {
+// Empties v (keeping its name and CONST/TEMP flags). Always inlined, as is
+// Scratch's destructor: a scalar is emptied with one store.
+[[gnu::always_inline]] inline void empty_value(VYR_VARIABLE &v) {
     if (owns_memory(v)) rt::clear_value(v);
     else v.type = VYR_TYP_UNDEF;
 }
@@ -67,7 +68,7 @@ struct Scratch {
     Scratch() { v.flags = VYR_V_CONST; }
     Scratch(const Scratch &) = delete;
     Scratch &operator=(const Scratch &) = delete;
-    ~Scratch() { empty_value(v); }
+    [[gnu::always_inline]] ~Scratch() { empty_value(v); }
 };
 
 // The order in which numeric types combine: BYTE < SHORT < LONG < INT64 <
@@ -100,8 +101,10 @@ template <class T> inline T from_float(double d) {
     }
 }
 
-// Element p of type `type` converted to T by the language's rules.
-template <class T> inline T load_as(int type, const void *p) {
+// Element p of type `type` converted to T by the language's rules. Always
+// inlined, as scalar_as is: in the larger functions of the evaluator and the
+// operators the compiler would otherwise leave them calls on the scalar path.
+template <class T> [[gnu::always_inline]] inline T load_as(int type, const void *p) {
     switch (type) {
     case VYR_TYP_BYTE: return static_cast<T>(*static_cast<const uint8_t *>(p));
     case VYR_TYP_INT: return static_cast<T>(*static_cast<const int16_t *>(p));
@@ -111,7 +114,9 @@ template <class T> inline T load_as(int type, const void *p) {
     default: return from_float<T>(*static_cast<const double *>(p));
     }
 }
-template <class T> inline T scalar_as(const VYR_VARIABLE &v) { return load_as<T>(v.type, &v.value); }
+template <class T> [[gnu::always_inline]] inline T scalar_as(const VYR_VARIABLE &v) {
+    return load_as<T>(v.type, &v.value);
+}
 
 // The host type code of a C type.
 template <class T> constexpr int type_of() {

@@ -72,8 +72,14 @@ VYR_VPTR VYR_ncdf_attcopy(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
     // An unresolved variable on either side is a copy that failed.
     status = -1;
     if (!c.owner.unresolved && !out.unresolved) {
-        status = ncattcopy(c.cdfid, c.owner.varid, c.name, out_cdfid, out.varid);
-        if (status == -1) att_report(c, ncerr, "copy");
+        nc_type type = NC_NAT;
+        if (nc_inq_atttype(c.cdfid, c.owner.varid, c.name, &type) == NC_NOERR &&
+            att_fill_value_refused(out_cdfid, out.varid, c.name, type)) {
+            att_report(c, NC_EBADTYPE, "copy"); // as the library answers, with nothing written
+        } else {
+            status = ncattcopy(c.cdfid, c.owner.varid, c.name, out_cdfid, out.varid);
+            if (status == -1) att_report(c, ncerr, "copy");
+        }
     }
 
     if (c.free_kw) VYR_KWFree();

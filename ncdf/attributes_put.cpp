@@ -62,19 +62,6 @@ int64_t elements_of(VYR_VPTR value, int type, int bytes) {
     return bytes / nctypelen(ncdf_type_of(type)->memory);
 }
 
-// Whether a netCDF-4 file would refuse this _FillValue for its type: it
-// takes only the variable's own type, and netCDF 4.9.0 refuses another with
-// NC_EBADTYPE only after leaving a broken, empty _FillValue in place, which
-// then fails the file's close. A classic file takes any type.
-bool fill_value_refused(int cdfid, int varid, const char *name, nc_type xtype) {
-    if (varid == NC_GLOBAL || std::strcmp(name, _FillValue) != 0) return false;
-    int format = 0;
-    nc_type own = NC_NAT;
-    if (nc_inq_format(cdfid, &format) != NC_NOERR) return false;
-    if (format != NC_FORMAT_NETCDF4 && format != NC_FORMAT_NETCDF4_CLASSIC) return false;
-    return nc_inq_vartype(cdfid, varid, &own) == NC_NOERR && own != xtype;
-}
-
 } // namespace
 
 void VYR_ncdf_attput(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
@@ -119,7 +106,7 @@ void VYR_ncdf_attput(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
                                             : &value->value.str;
             data = ncdf_string_pointers(strings, count, &pointers);
         }
-        if (fill_value_refused(c.cdfid, c.owner.varid, c.name, static_cast<nc_type>(type))) {
+        if (att_fill_value_refused(c.cdfid, c.owner.varid, c.name, static_cast<nc_type>(type))) {
             code = NC_EBADTYPE; // the library's own answer, with nothing written
         } else if (type == NC_CHAR && no_null) {
             // The text up to its first null. LENGTH shortens it as it

@@ -4,11 +4,12 @@
 # both builds; then builds vyr and the module a third time, sanitized and
 # with a runtime that abandons routine calls by siglongjmp as a C host
 # would, and runs the program tests against it. Any failure or sanitizer
-# report fails the run.
+# report fails the run. JOBS sets the number of parallel build and test
+# jobs (default: the number of cores).
 set -eu
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 for build in build build-asan; do

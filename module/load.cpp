@@ -4,10 +4,9 @@
 // message block, then registers the functions and then the procedures, and
 // stops at the first failure. Nothing else runs at load: the netCDF library
 // is first called by the routines themselves.
+#include "messages.h"
 #include "module.h"
 #include "routines.h"
-
-VYR_MSG_BLOCK vyr_netcdf_msg_block = nullptr;
 
 // Hosts that cannot show a module's version lack this; the module loads
 // there all the same.

@@ -1,9 +1,14 @@
 // The argument rules that the attribute routines share: the GLOBAL forms,
 // the owner of an attribute and the positions of the arguments (see
 // attributes.h).
+#include "attributes.h"
+
 #include <cstring>
 
-#include "attributes.h"
+#include "errors.h"
+#include "ids.h"
+#include "messages.h"
+#include "type_keywords.h"
 
 void att_require_count(int argc, int want) {
     if (argc + is_global != want)

@@ -8,7 +8,9 @@
 //     if (!c.owner.unresolved) ncattget(c.cdfid, c.owner.varid, c.name, data);
 #pragma once
 
-#include "ncdf.h"
+#include <netcdf.h>
+
+#include "vyr_host.h"
 
 // Enable masks of nc_type_keywords: the type keywords (flags and TYPE=) with
 // NONULL, GLOBAL, LENGTH, TEXT. NCDF_ATTPUT takes all but TEXT, NCDF_ATTGET

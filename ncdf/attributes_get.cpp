@@ -14,7 +14,12 @@
 
 #include "att_facts.h"
 #include "attributes.h"
+#include "data_calls.h"
+#include "ids.h"
+#include "messages.h"
 #include "routines.h"
+#include "type_keywords.h"
+#include "types.h"
 
 namespace {
 

@@ -10,7 +10,11 @@
 // verbose (error_attribute); only NCDF_ATTCOPY turns it into an error, so
 // that a copy that did not happen never looks like one that did.
 #include "attributes.h"
+#include "header_check.h"
+#include "ids.h"
+#include "messages.h"
 #include "routines.h"
+#include "type_keywords.h"
 
 namespace {
 

@@ -13,7 +13,12 @@
 #include <cstring>
 
 #include "attributes.h"
+#include "data_calls.h"
+#include "messages.h"
 #include "routines.h"
+#include "type_keywords.h"
+#include "types.h"
+#include "values.h"
 
 namespace {
 

@@ -9,7 +9,9 @@
 // the controls are counted. A failed action is reported while verbose and
 // passed over in silence while quiet.
 #include "dataset_table.h"
-#include "ncdf.h"
+#include "errors.h"
+#include "ids.h"
+#include "messages.h"
 #include "routines.h"
 #include "var_facts.h"
 

@@ -15,40 +15,27 @@
 
 #include <cstring>
 
+#include "data_calls.h"
+#include "dim_inquiry.h"
+#include "types.h"
+#include "values.h"
+
 namespace {
 
-// The host type written to a variable of a numeric type (the type table's);
-// 0 for strings and the types of no atomic kind.
+// The host type of a variable's data when it is a number type (the type
+// table's); 0 for strings and the types of no atomic kind.
 int numeric_host_type(nc_type type) {
     const ncdf_type *t = ncdf_type_of(type);
-    return (t && t->host != VYR_TYP_STRING) ? t->host : 0;
-}
-
-// The width of a numeric host type; 0 for the others, whose conversion can
-// fail (strings) or is no element-wise copy.
-size_t numeric_width(int host_type) {
-    switch (host_type) {
-    case VYR_TYP_BYTE: return 1;
-    case VYR_TYP_INT: return 2;
-    case VYR_TYP_LONG:
-    case VYR_TYP_FLOAT: return 4;
-    case VYR_TYP_DOUBLE:
-    case VYR_TYP_INT64: return 8;
-    default: return 0;
-    }
+    return (t && ncdf_host_width(t->host)) ? t->host : 0;
 }
 
 // Whether every fixed dimension holds the whole selection. The unlimited
 // ones grow as the pieces are written, as they would for the whole write.
 bool within_fixed_dimensions(int cdfid, const ncdf_var &var, bool strided) {
-    int unlimited[64];
-    int n = 0;
-    if (nc_inq_unlimdims(cdfid, &n, nullptr) != NC_NOERR || n < 0 || n > 64) return false;
-    if (n > 0 && nc_inq_unlimdims(cdfid, &n, unlimited) != NC_NOERR) return false;
+    bool unlimited[VYR_MAX_ARRAY_DIM];
+    ncdf_mark_unlimited(cdfid, var.rank, var.dimids, unlimited);
     for (int i = 0; i < var.rank; i++) {
-        bool grows = false;
-        for (int k = 0; k < n; k++) grows = grows || unlimited[k] == var.dimids[i];
-        if (grows) continue;
+        if (unlimited[i]) continue;
         size_t len = 0;
         if (nc_inq_dimlen(cdfid, var.dimids[i], &len) != NC_NOERR) return false;
         long step = strided ? stride_v[i] : 1;
@@ -70,7 +57,7 @@ bool ncdf_converts_in_pieces(VYR_VPTR value, nc_type type) {
     if (!(value->flags & VYR_V_ARR) || (value->flags & VYR_V_STRUCT)) return false;
     int target = numeric_host_type(type);
     if (!target) return false;
-    if (value->type == target || !numeric_width(value->type)) return false;
+    if (value->type == target || !ncdf_host_width(value->type)) return false;
     return value->value.arr->n_elts > ncdf_put_piece;
 }
 
@@ -81,7 +68,7 @@ int ncdf_put_converting(int cdfid, int varid, const ncdf_var &var, VYR_VPTR valu
 
     const int target = numeric_host_type(var.type);
     const nc_type memory = ncdf_type_of(var.type)->memory;
-    const size_t width = numeric_width(value->type);
+    const size_t width = ncdf_host_width(value->type);
     const char *src = static_cast<const char *>(value->value.arr->data);
     VYR_VPTR piece = nullptr; // reused while pieces keep their size
     VYR_MEMINT piece_n = 0;

@@ -19,7 +19,10 @@
 
 #include "att_facts.h"
 #include "dataset_table.h"
-#include "ncdf.h"
+#include "errors.h"
+#include "header_check.h"
+#include "ids.h"
+#include "messages.h"
 #include "routines.h"
 #include "var_facts.h"
 

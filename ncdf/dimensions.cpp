@@ -9,8 +9,12 @@
 // a failed inquiry or rename always ends the call.
 #include <climits>
 
-#include "ncdf.h"
+#include "dim_inquiry.h"
+#include "errors.h"
+#include "ids.h"
+#include "messages.h"
 #include "routines.h"
+#include "values.h"
 
 namespace {
 

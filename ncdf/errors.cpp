@@ -4,11 +4,14 @@
 // families are such tables. The routines keep their own tables beside them.
 //
 //     if (ncdiminq(cdfid, dimid, name, &size) == -1) error_diminq(ncerr, cdfid, dimid);
+#include "errors.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
-#include "ncdf.h"
+#include "ids.h"
+#include "messages.h"
 
 namespace {
 

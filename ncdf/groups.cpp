@@ -10,11 +10,15 @@
 // numbered across the whole file, so inside a group they do not run from 0;
 // the id lists here are the way to walk one. Every failure here ends the
 // call with a message that names the group and the library's code.
+#include "groups.h"
+
 #include <cstdlib>
 #include <cstdio>
 
 #include "dataset_table.h"
-#include "ncdf.h"
+#include "errors.h"
+#include "ids.h"
+#include "messages.h"
 #include "routines.h"
 
 namespace {

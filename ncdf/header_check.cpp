@@ -16,6 +16,8 @@
 // name is written to are ever touched. The attributes of a netCDF-4 file are
 // loaded by the library only when first asked for, so their names are
 // checked where the module asks for one (ncdf_attname), not at open.
+#include "header_check.h"
+
 #include <sys/mman.h>
 #include <sys/stat.h>
 
@@ -24,7 +26,6 @@
 
 #include "att_facts.h"
 #include "dataset_table.h"
-#include "ncdf.h"
 
 namespace {
 

@@ -16,6 +16,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "data_calls.h"
+#include "dim_inquiry.h"
+#include "errors.h"
+#include "ids.h"
+#include "messages.h"
+#include "values.h"
 #include "var_facts.h"
 
 VYR_VPTR keycount_v, keystart_v, keystride_v;
@@ -292,37 +298,10 @@ void reduce_read_counts(int cdfid, int varid, const ncdf_var &var, VYR_VPTR coun
     }
 }
 
-namespace {
-
-// Which of the variable's dimensions are unlimited. A netCDF-4 file may
-// have several, of which the version-2 inquiry names only the first. Only
-// the library is called here, and the list is freed before the caller goes
-// on: nothing that needs freeing may live across a host call, which may
-// abandon the routine without returning.
-void mark_unlimited(int cdfid, const ncdf_var &var, bool *grows) {
-    for (int i = 0; i < var.rank; i++) grows[i] = false;
-    int n = 0;
-    if (nc_inq_unlimdims(cdfid, &n, nullptr) != NC_NOERR || n <= 0) return;
-    int *ids = static_cast<int *>(std::malloc(static_cast<size_t>(n) * sizeof *ids));
-    if (!ids) {
-        // Out of memory: the first unlimited dimension at least.
-        int first = -1;
-        if (nc_inq_unlimdim(cdfid, &first) == NC_NOERR)
-            for (int i = 0; i < var.rank; i++) grows[i] = var.dimids[i] == first;
-        return;
-    }
-    if (nc_inq_unlimdims(cdfid, &n, ids) == NC_NOERR)
-        for (int i = 0; i < var.rank; i++)
-            for (int k = 0; k < n; k++) grows[i] = grows[i] || ids[k] == var.dimids[i];
-    std::free(ids);
-}
-
-} // namespace
-
 void check_strided_write(int cdfid, const ncdf_var &var) {
     ncerr = 0;
     bool unlimited[VYR_MAX_ARRAY_DIM];
-    mark_unlimited(cdfid, var, unlimited);
+    ncdf_mark_unlimited(cdfid, var.rank, var.dimids, unlimited);
     for (int i = 0; i < var.rank; i++) {
         long len = dimension_length(cdfid, var.dimids[i]);
         // The last index written, not start-1+count*stride: that would refuse
@@ -344,10 +323,4 @@ int64_t count_product(int rank) {
         p *= count_v[i];
     }
     return p;
-}
-
-int message_int(int64_t n) {
-    if (n > INT_MAX) return INT_MAX;
-    if (n < INT_MIN) return INT_MIN;
-    return static_cast<int>(n);
 }

@@ -7,7 +7,12 @@
 //     take_keyword(KEY_OFFSET, keystart_v, start_v, c.var.rank);
 #pragma once
 
-#include "ncdf.h"
+#include <netcdf.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "vyr_host.h"
 
 // Enable masks of putget_keywords: COUNT has 1, OFFSET and STRIDE 3.
 constexpr int PUTGET_MASK_RW = 1;     // NCDF_VARGET, NCDF_VARPUT: all three

@@ -7,8 +7,11 @@
 //
 //     int cdfid = get_cdfid(argv[0]);
 //     int varid = get_varid(cdfid, argv[1]);   // -1 for a name not found
+#include "ids.h"
+
 #include "dataset_table.h"
-#include "ncdf.h"
+#include "errors.h"
+#include "messages.h"
 
 int first_call = 0;
 int vyr_ncopts = NCDF_VERBOSE;

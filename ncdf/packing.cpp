@@ -13,7 +13,13 @@
 //     NCDF_VARGET, id, 'sst', sst, /DECODE, MISSING=n     ; FLOAT, NaN where missing
 //     NCDF_VARPUT, id, 'sst', sst, /ENCODE                ; packed into its shorts
 #include "packing.h"
+
+#include "errors.h"
+#include "ids.h"
+#include "messages.h"
 #include "strided.h"
+#include "types.h"
+#include "values.h"
 
 #include <algorithm>
 #include <bit>
@@ -28,24 +34,11 @@ namespace {
 
 // ---- The stored types ---------------------------------------------------
 
+// Whether t holds numbers (the type table's): text is read and written as
+// it is, and user-defined types are no atomic type at all.
 bool is_numeric(nc_type t) {
-    switch (t) {
-    case NC_BYTE: case NC_SHORT: case NC_INT: case NC_FLOAT: case NC_DOUBLE:
-    case NC_UBYTE: case NC_USHORT: case NC_UINT: case NC_INT64: case NC_UINT64: return true;
-    default: return false;
-    }
-}
-
-// The type of the same width whose bits _Unsigned = "true" reads as
-// unsigned; t itself for a type that has no such reading.
-nc_type unsigned_of(nc_type t) {
-    switch (t) {
-    case NC_BYTE: return NC_UBYTE;
-    case NC_SHORT: return NC_USHORT;
-    case NC_INT: return NC_UINT;
-    case NC_INT64: return NC_UINT64;
-    default: return t;
-    }
+    const ncdf_type *row = ncdf_type_of(t);
+    return row && row->numeric;
 }
 
 // Calls f with a value of the C type of a numeric netCDF type.
@@ -65,19 +58,12 @@ template <typename F> decltype(auto) with_type(nc_type t, F &&f) {
 }
 
 // The type's default fill value, which unwritten elements of a file in fill
-// mode hold. Bytes have none: their range is too small to give one value up.
+// mode hold (the type table's); false for the types that have none.
 bool default_fill(nc_type t, long double *fill) {
-    switch (t) {
-    case NC_SHORT: *fill = NC_FILL_SHORT; return true;
-    case NC_INT: *fill = NC_FILL_INT; return true;
-    case NC_FLOAT: *fill = NC_FILL_FLOAT; return true;
-    case NC_DOUBLE: *fill = NC_FILL_DOUBLE; return true;
-    case NC_USHORT: *fill = NC_FILL_USHORT; return true;
-    case NC_UINT: *fill = NC_FILL_UINT; return true;
-    case NC_INT64: *fill = NC_FILL_INT64; return true;
-    case NC_UINT64: *fill = NC_FILL_UINT64; return true;
-    default: return false;
-    }
+    const ncdf_type *row = ncdf_type_of(t);
+    if (!row || !row->has_fill) return false;
+    *fill = row->fill;
+    return true;
 }
 
 // A value of a signed type of `bits` bits as its bits read unsigned.
@@ -192,7 +178,7 @@ void packing_inquire(int cdfid, int varid, const ncdf_var &var, ncdf_packing *pk
     pk->scale = 1;
     if (!pk->numeric) return;
     var_names names{cdfid, varid, {}};
-    if (unsigned_flag(cdfid, varid)) pk->view = unsigned_of(var.type);
+    if (unsigned_flag(cdfid, varid)) pk->view = ncdf_type_of(var.type)->unsigned_view;
 
     long double v[NCDF_MAX_MISSING];
     if (read_mask(names, *pk, "_FillValue", 1, 1, v)) {
@@ -225,10 +211,8 @@ void packing_inquire(int cdfid, int varid, const ncdf_var &var, ncdf_packing *pk
 
     // Doubles where a float would lose digits of the stored values or of
     // the attributes.
-    switch (pk->view) {
-    case NC_DOUBLE: case NC_INT64: case NC_UINT64: case NC_UINT: pk->result = VYR_TYP_DOUBLE; break;
-    default: if (scale_double || offset_double) pk->result = VYR_TYP_DOUBLE;
-    }
+    pk->result = ncdf_type_of(pk->view)->decoded;
+    if (scale_double || offset_double) pk->result = VYR_TYP_DOUBLE;
 }
 
 namespace {

@@ -16,10 +16,15 @@
 #include <cstdlib>
 #include <strings.h>
 
-#include "ncdf.h"
-
+#include <netcdf.h>
 #include <netcdf_filter.h> // after netcdf.h, which it needs
+
+#include "errors.h"
+#include "groups.h"
+#include "ids.h"
+#include "messages.h"
 #include "routines.h"
+#include "values.h"
 
 namespace {
 

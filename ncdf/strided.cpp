@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 
+
 // For the tests: the same read with another scratch bound, and, when
 // ours_only is set, with the best of our own plans even where the library's
 // call would be cheaper.

@@ -5,7 +5,9 @@
 //         error_putget(ncerr, cdfid, varid);
 #pragma once
 
-#include "ncdf.h"
+#include <netcdf.h>
+
+#include <cstddef>
 
 // Reads the selection start, count, stride (netCDF order, rank entries) of
 // a variable of the given type into data, in the variable's own type, and

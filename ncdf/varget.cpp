@@ -12,9 +12,13 @@
 //
 //     NCDF_VARGET, id, 'temp', slab, COUNT=[100, 1], OFFSET=[0, t]
 //     NCDF_VARGET1, id, 'temp', x, OFFSET=[3, t]
+#include "data_calls.h"
+#include "errors.h"
+#include "messages.h"
 #include "packing.h"
 #include "routines.h"
 #include "strided.h"
+#include "types.h"
 
 namespace {
 

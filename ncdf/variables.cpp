@@ -14,8 +14,13 @@
 #include <cstddef>
 
 #include "dataset_table.h"
-#include "ncdf.h"
+#include "errors.h"
+#include "ids.h"
+#include "messages.h"
 #include "routines.h"
+#include "type_keywords.h"
+#include "types.h"
+#include "values.h"
 #include "var_facts.h"
 
 namespace {

@@ -10,8 +10,14 @@
 //
 //     NCDF_VARPUT, id, 'temp', FLOAT(RAMP(100)), OFFSET=[0, rec]
 #include "converting_put.h"
+#include "data_calls.h"
+#include "errors.h"
+#include "ids.h"
+#include "messages.h"
 #include "packing.h"
 #include "routines.h"
+#include "types.h"
+#include "values.h"
 
 namespace {
 

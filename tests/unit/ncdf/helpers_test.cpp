@@ -1,5 +1,5 @@
-// The module's shared helpers, compiled into this test (the module hides
-// them) and run inside test routines of the real runtime: the error
+// The module's shared helpers, linked from the library the module is built
+// from, and run inside test routines of the real runtime: the error
 // translators for every library code, including the ones no dataset can be
 // made to produce, the type and value helpers, and id resolution against
 // real datasets.
@@ -9,12 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "data_calls.h"
 #include "dataset_table.h"
-#include "module.h"
-#include "ncdf.h"
+#include "dim_inquiry.h"
+#include "errors.h"
+#include "ids.h"
+#include "messages.h"
+#include "type_keywords.h"
+#include "types.h"
 #include "unit_support.h"
-
-VYR_MSG_BLOCK vyr_netcdf_msg_block = nullptr;
+#include "values.h"
 
 namespace {
 

@@ -1,9 +1,7 @@
-// The module's message block, made from the catalogue (ncdf/msg_catalogue.h):
-// the entry at index i has the code -i. The names are handed to the host with
-// the formats; the module's code refers to messages by code only
-// (ncdf/msg_codes.h).
-#include "module.h"
-#include "msg_codes.h"
+// The module's message block, made from the catalogue (msg_catalogue.h): the
+// entry at index i has the code -i. The names are handed to the host with the
+// formats; the module's code refers to messages by code only (msg_codes.h).
+#include "messages.h"
 
 namespace {
 
@@ -30,6 +28,8 @@ consteval bool codes_follow_places() {
 static_assert(codes_follow_places(), "the message at index i must have the code -i");
 
 } // namespace
+
+VYR_MSG_BLOCK vyr_netcdf_msg_block = nullptr;
 
 VYR_MSG_BLOCK vyr_netcdf_msg_init() {
     return VYR_MessageDefineBlock("VYR_MBLK_NCDF", msg_count, msg_arr);

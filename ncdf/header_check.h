@@ -1,0 +1,17 @@
+// Internal to the module: the check NCDF_OPEN makes of a file the library
+// has just opened, and the attribute-name inquiry that completes it for
+// netCDF-4 files (header_check.cpp).
+//
+//     int code = ncdf_check_opened(cdfid, path);   // NC_NOERR: fine
+#pragma once
+
+// NC_NOERR when the dataset the library has opened from path can be used
+// safely; NC_EMAXNAME when it holds a name longer than NC_MAX_NAME (of a
+// dimension, variable or group, and in a classic file of an attribute),
+// NC_ENOTNC when a classic header declares an attribute larger than the file.
+int ncdf_check_opened(int cdfid, const char *path);
+
+// nc_inq_attname into name (NC_MAX_NAME + 1 bytes), except that an
+// attribute of a netCDF-4 file whose name is longer gives NC_EMAXNAME
+// instead of overrunning name.
+int ncdf_attname(int cdfid, int varid, int attnum, char *name);

@@ -5,6 +5,7 @@
 // "ZEROS: argument 2 (N) must be a scalar."
 #include "builtins.h"
 
+#include <glob.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -506,6 +507,26 @@ void b_exists(Session &, const CallArgs &a, VYR_VARIABLE *r) {
     set_number<uint8_t>(*r, ::stat(path.c_str(), &st) == 0 ? 1 : 0);
 }
 
+// FILES(pattern): the paths the shell would expand the pattern to, in byte
+// order (glob's own order follows the locale).
+void b_files(Session &, const CallArgs &a, VYR_VARIABLE *r) {
+    std::string pattern(text(a, 0));
+    glob_t g{};
+    int rc = ::glob(pattern.c_str(), 0, nullptr, &g);
+    std::vector<std::string> paths(g.gl_pathv, g.gl_pathv + (rc == 0 ? g.gl_pathc : 0));
+    ::globfree(&g);
+    if (rc == GLOB_NOSPACE) rt::raise(HostError::NOMEM, prefix() + "out of memory matching '" + pattern + "'.");
+    if (paths.empty()) rt::raise(HostError::IO, prefix() + "no file matches '" + pattern + "'.");
+    std::sort(paths.begin(), paths.end());
+    if (paths.size() == 1) {
+        set_string(r, paths[0]);
+        return;
+    }
+    VYR_MEMINT n = VYR_MEMINT(paths.size());
+    auto *s = reinterpret_cast<VYR_STRING *>(rt::make_array(*r, VYR_TYP_STRING, 1, &n, VYR_ARR_INI_ZERO));
+    for (size_t i = 0; i < paths.size(); i++) VYR_StrStore(&s[i], paths[i].c_str());
+}
+
 void b_argc(Session &s, const CallArgs &, VYR_VARIABLE *r) { set_number<int32_t>(*r, int32_t(s.args.size())); }
 
 void b_argv(Session &s, const CallArgs &a, VYR_VARIABLE *r) {
@@ -546,6 +567,7 @@ const Builtin builtins[] = {
     {"EXIT",       false, 0,  1,   nullptr,         b_exit},
     {"EXP",        true,  1,  1,   nullptr,         b_math<MathFn::Exp>},
     {"FIELDS",     true,  1,  1,   nullptr,         b_fields},
+    {"FILES",      true,  1,  1,   nullptr,         b_files},
     {"FINITE",     true,  1,  1,   nullptr,         b_finite},
     {"FLOAT",      true,  1,  1,   nullptr,         b_convert<VYR_TYP_FLOAT>},
     {"FLOOR",      true,  1,  1,   nullptr,         b_round<Rounding::Floor>},

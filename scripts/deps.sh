@@ -3,7 +3,8 @@
 set -eu
 packages=(g++ cmake make pkg-config libnetcdf-dev netcdf-bin python3 python3-netcdf4
           libedit-dev libgtest-dev libgmock-dev binutils
-          dpkg-dev file man-db)
+          dpkg-dev file man-db
+          libhdf5-dev libzstd-dev hdf5-filter-plugin hdf5-filter-plugin-blosc-serial)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

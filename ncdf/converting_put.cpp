@@ -29,18 +29,18 @@ int numeric_host_type(nc_type type) {
     return (t && ncdf_host_width(t->host)) ? t->host : 0;
 }
 
-// Whether every fixed dimension holds the whole selection. The unlimited
+// Whether every fixed dimension holds the whole selection sel. The unlimited
 // ones grow as the pieces are written, as they would for the whole write.
-bool within_fixed_dimensions(int cdfid, const ncdf_var &var, bool strided) {
+bool within_fixed_dimensions(int cdfid, const ncdf_var &var, const ncdf_selection &sel, bool strided) {
     bool unlimited[VYR_MAX_ARRAY_DIM];
     ncdf_mark_unlimited(cdfid, var.rank, var.dimids, unlimited);
     for (int i = 0; i < var.rank; i++) {
         if (unlimited[i]) continue;
         size_t len = 0;
         if (nc_inq_dimlen(cdfid, var.dimids[i], &len) != NC_NOERR) return false;
-        long step = strided ? stride_v[i] : 1;
-        if (count_v[i] < 1 || step < 1 || start_v[i] < 0) return false;
-        if (static_cast<size_t>(start_v[i]) + static_cast<size_t>(count_v[i] - 1) * static_cast<size_t>(step) >= len)
+        const long start = sel.start[i], count = sel.count[i], step = strided ? sel.stride[i] : 1;
+        if (count < 1 || step < 1 || start < 0) return false;
+        if (static_cast<size_t>(start) + static_cast<size_t>(count - 1) * static_cast<size_t>(step) >= len)
             return false;
     }
     return true;
@@ -61,10 +61,11 @@ bool ncdf_converts_in_pieces(VYR_VPTR value, nc_type type) {
     return value->value.arr->n_elts > ncdf_put_piece;
 }
 
-int ncdf_put_converting(int cdfid, int varid, const ncdf_var &var, VYR_VPTR value, bool strided) {
+int ncdf_put_converting(int cdfid, int varid, const ncdf_var &var, const ncdf_selection &sel, VYR_VPTR value,
+                        bool strided) {
     const int r = var.rank;
-    if (r == 0 || !within_fixed_dimensions(cdfid, var, strided)) return NCDF_WRITE_WHOLE;
-    if (count_product(r) <= ncdf_put_piece) return NCDF_WRITE_WHOLE; // one piece: nothing to gain
+    if (r == 0 || !within_fixed_dimensions(cdfid, var, sel, strided)) return NCDF_WRITE_WHOLE;
+    if (count_product(sel, r) <= ncdf_put_piece) return NCDF_WRITE_WHOLE; // one piece: nothing to gain
 
     const int target = numeric_host_type(var.type);
     const nc_type memory = ncdf_type_of(var.type)->memory;
@@ -73,8 +74,8 @@ int ncdf_put_converting(int cdfid, int varid, const ncdf_var &var, VYR_VPTR valu
     VYR_VPTR piece = nullptr; // reused while pieces keep their size
     VYR_MEMINT piece_n = 0;
     ncdf_pieces p;
-    ncdf_first_piece(&p, r, ncdf_put_piece);
-    while (ncdf_next_piece(&p)) {
+    ncdf_first_piece(&p, sel, r, ncdf_put_piece);
+    while (ncdf_next_piece(&p, sel)) {
         const VYR_MEMINT elts = static_cast<VYR_MEMINT>(p.n);
         if (elts != piece_n) {
             if (piece) VYR_Deltmp(piece);
@@ -84,7 +85,7 @@ int ncdf_put_converting(int cdfid, int varid, const ncdf_var &var, VYR_VPTR valu
         }
         std::memcpy(piece->value.arr->data, src + p.first * width, p.n * width);
         VYR_VPTR conv = converted(piece, target);
-        const ncdf_slab s = slab_of_piece(p, r);
+        const ncdf_slab s = slab_of_piece(p, sel, r);
         int rc = ncdf_put(cdfid, varid, memory, s.start, s.count, strided ? s.stride : nullptr,
                           VYR_NCDFValueAddr(conv));
         if (conv != piece) VYR_Deltmp(conv);

@@ -7,8 +7,8 @@
 // the variable's rank is reversed whole, so the caller's last `rank`
 // elements count: OFFSET=[9,2,5] on a 2-D variable gives offsets 2 and 5.
 //
-//     take_keyword(KEY_OFFSET, keystart_v, start_v, var.rank);
-//     if (!keycount_v) derive_read_counts(cdfid, varid, var);
+//     take_keyword(KEY_OFFSET, c.keys.offset, c.sel.start, c.var.rank);
+//     if (!c.keys.count) derive_read_counts(c.cdfid, c.varid, c.var, c.sel);
 #include "hyperslab.h"
 
 #include <algorithm>
@@ -24,9 +24,12 @@
 #include "values.h"
 #include "var_facts.h"
 
-VYR_VPTR keycount_v, keystart_v, keystride_v;
-int is_decode, is_encode;
-VYR_VPTR keymissing_v;
+namespace {
+
+// The host writes the keywords of a data routine here, as its keyword
+// interface needs static targets; putget_start copies them into the call
+// record at once, and nothing else reads them.
+putget_keys mailbox;
 
 // Each selection keyword hands over the caller's own value (VYR_KW_F_IN), so
 // that a LONG COUNT can be left holding the counts a read used. DECODE and
@@ -34,21 +37,15 @@ VYR_VPTR keymissing_v;
 // its own, so no prefix that works without them has become ambiguous.
 // clang-format off
 const VYR_KW_PAR putget_keywords[] = {
-    {"COUNT",   VYR_TYP_LONG, 1, VYR_KW_F_IN,   nullptr, &keycount_v},
-    {"DECODE",  VYR_TYP_LONG, 4, VYR_KW_F_FLAG, nullptr, &is_decode},
-    {"ENCODE",  VYR_TYP_LONG, 8, VYR_KW_F_FLAG, nullptr, &is_encode},
-    {"MISSING", VYR_TYP_LONG, 4, VYR_KW_F_OUT,  nullptr, &keymissing_v},
-    {"OFFSET",  VYR_TYP_LONG, 3, VYR_KW_F_IN,   nullptr, &keystart_v},
-    {"STRIDE",  VYR_TYP_LONG, 3, VYR_KW_F_IN,   nullptr, &keystride_v},
+    {"COUNT",   VYR_TYP_LONG, 1, VYR_KW_F_IN,   nullptr, &mailbox.count},
+    {"DECODE",  VYR_TYP_LONG, 4, VYR_KW_F_FLAG, nullptr, &mailbox.decode},
+    {"ENCODE",  VYR_TYP_LONG, 8, VYR_KW_F_FLAG, nullptr, &mailbox.encode},
+    {"MISSING", VYR_TYP_LONG, 4, VYR_KW_F_OUT,  nullptr, &mailbox.missing},
+    {"OFFSET",  VYR_TYP_LONG, 3, VYR_KW_F_IN,   nullptr, &mailbox.offset},
+    {"STRIDE",  VYR_TYP_LONG, 3, VYR_KW_F_IN,   nullptr, &mailbox.stride},
     {nullptr,   0,            0, 0,             nullptr, nullptr},
 };
 // clang-format on
-
-long start_v[VYR_MAX_ARRAY_DIM];
-long count_v[VYR_MAX_ARRAY_DIM];
-long stride_v[VYR_MAX_ARRAY_DIM];
-
-namespace {
 
 // The two checks of a keyword vector, by keyword.
 struct keyword_checks {
@@ -66,66 +63,67 @@ const keyword_checks checks[] = {
 
 } // namespace
 
-void reset_vectors() {
-    static constexpr long zeros[VYR_MAX_ARRAY_DIM] = {}, ones[VYR_MAX_ARRAY_DIM] = {1, 1, 1, 1, 1, 1, 1, 1};
-    std::memcpy(start_v, zeros, sizeof start_v);
-    std::memcpy(count_v, ones, sizeof count_v);
-    std::memcpy(stride_v, ones, sizeof stride_v);
+ncdf_selection whole_first_elements() {
+    ncdf_selection sel{};
+    for (int i = 0; i < VYR_MAX_ARRAY_DIM; i++) sel.count[i] = sel.stride[i] = 1;
+    return sel;
 }
 
-ncdf_slab slab_of(int rank) {
+ncdf_slab slab_of(const ncdf_selection &sel, int rank) {
     ncdf_slab s{};
     for (int i = 0; i < rank; i++) {
-        s.start[i] = static_cast<size_t>(start_v[i]);
-        s.count[i] = static_cast<size_t>(count_v[i]);
-        s.stride[i] = static_cast<ptrdiff_t>(stride_v[i]);
+        s.start[i] = static_cast<size_t>(sel.start[i]);
+        s.count[i] = static_cast<size_t>(sel.count[i]);
+        s.stride[i] = static_cast<ptrdiff_t>(sel.stride[i]);
     }
     return s;
 }
 
-void ncdf_first_piece(ncdf_pieces *p, int rank, long most) {
+void ncdf_first_piece(ncdf_pieces *p, const ncdf_selection &sel, int rank, long most) {
+    const long *count = sel.count;
     int k = rank - 1;
     long inner = 1;
-    while (k > 0 && count_v[k] <= most / inner) inner *= count_v[k--];
+    while (k > 0 && count[k] <= most / inner) inner *= count[k--];
     p->k = k;
     p->inner = inner;
-    p->block = std::max(1L, std::min(count_v[k], most / inner));
+    p->block = std::max(1L, std::min(count[k], most / inner));
     p->j = 0;
     for (int i = 0; i < rank; i++) {
         p->idx[i] = 0;
-        p->start[i] = start_v[i];
-        p->count[i] = i < k ? 1 : count_v[i];
+        p->start[i] = sel.start[i];
+        p->count[i] = i < k ? 1 : count[i];
     }
     p->first = p->n = 0;
 }
 
-bool ncdf_next_piece(ncdf_pieces *p) {
+bool ncdf_next_piece(ncdf_pieces *p, const ncdf_selection &sel) {
+    const long *start = sel.start, *count = sel.count, *stride = sel.stride;
     const int k = p->k;
     p->first += p->n;
-    if (p->j == count_v[k]) { // the next index of the dimensions before k
+    if (p->j == count[k]) { // the next index of the dimensions before k
         int d = k - 1;
-        while (d >= 0 && ++p->idx[d] == count_v[d]) {
+        while (d >= 0 && ++p->idx[d] == count[d]) {
             p->idx[d] = 0;
-            p->start[d] = start_v[d];
+            p->start[d] = start[d];
             d--;
         }
         if (d < 0) return false;
-        p->start[d] = start_v[d] + p->idx[d] * stride_v[d];
+        p->start[d] = start[d] + p->idx[d] * stride[d];
         p->j = 0;
     }
-    p->count[k] = std::min(p->block, count_v[k] - p->j);
-    p->start[k] = start_v[k] + p->j * stride_v[k];
+    p->count[k] = std::min(p->block, count[k] - p->j);
+    p->start[k] = start[k] + p->j * stride[k];
     p->j += p->count[k];
     p->n = static_cast<size_t>(p->count[k]) * static_cast<size_t>(p->inner);
     return true;
 }
 
-ncdf_slab slab_of_piece(const ncdf_pieces &p, int rank) {
+ncdf_slab slab_of_piece(const ncdf_pieces &p, const ncdf_selection &sel, int rank) {
     ncdf_slab s{};
     for (int i = 0; i < rank; i++) {
         s.start[i] = static_cast<size_t>(p.start[i]);
         s.count[i] = static_cast<size_t>(p.count[i]);
-        s.stride[i] = static_cast<ptrdiff_t>(stride_v[i]);
+        s.stride[i] = static_cast<ptrdiff_t>(sel.stride[i]);
     }
     return s;
 }
@@ -181,6 +179,7 @@ void putget_start(putget_call &c, putget_kind kind, int argc, VYR_VPTR argv[], V
                      : kind == PUTGET_READ   ? PUTGET_MASK_RW | PUTGET_MASK_DECODE
                                              : PUTGET_MASK_RW | PUTGET_MASK_ENCODE;
     VYR_KWProcessByAddr(argc, argv, argk, putget_keywords, c.args, mask, &c.kwfree);
+    c.keys = mailbox;
 
     ncerr = 0;
     c.cdfid = get_cdfid(c.args[0]);
@@ -188,6 +187,7 @@ void putget_start(putget_call &c, putget_kind kind, int argc, VYR_VPTR argv[], V
     VYR_VPTR data = c.args[2];
     if (kind != PUTGET_WRITE && (data->flags & VYR_V_NOT_NAMED)) VYR_MessageVE_NOEXPR(data, VYR_MSG_ERROR);
     ncdf_inquire_var(c.cdfid, c.varid, &c.var);
+    c.sel = whole_first_elements();
 }
 
 void take_keyword(ncdf_keyword which, VYR_VPTR value, long *vec, int rank) {
@@ -245,9 +245,9 @@ long last_index(long start, long count, long stride) {
     return last;
 }
 
-void refuse_zero_stride(int rank) {
+void refuse_zero_stride(const ncdf_selection &sel, int rank) {
     for (int i = 0; i < rank; i++)
-        if (stride_v[i] == 0)
+        if (sel.stride[i] == 0)
             VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_PUTGET_INVAL, VYR_MSG_IO_ERROR);
 }
 
@@ -257,29 +257,29 @@ void refuse_empty_read(int cdfid, int varid, int cause) {
     std::abort(); // an action-3 message never returns; a host that does is stopped here
 }
 
-void derive_read_counts(int cdfid, int varid, const ncdf_var &var) {
+void derive_read_counts(int cdfid, int varid, const ncdf_var &var, ncdf_selection &sel) {
     ncerr = 0;
     for (int i = 0; i < var.rank; i++) {
         long len = dimension_length(cdfid, var.dimids[i]);
-        count_v[i] = elements_in_reach(len, start_v[i], stride_v[i]);
+        sel.count[i] = elements_in_reach(len, sel.start[i], sel.stride[i]);
         // An empty record dimension, or an offset at or past the end.
-        if (count_v[i] <= 0) refuse_empty_read(cdfid, varid, NC_EINVALCOORDS);
+        if (sel.count[i] <= 0) refuse_empty_read(cdfid, varid, NC_EINVALCOORDS);
     }
 }
 
-void reduce_read_counts(int cdfid, int varid, const ncdf_var &var, VYR_VPTR count) {
+void reduce_read_counts(int cdfid, int varid, const ncdf_var &var, ncdf_selection &sel, VYR_VPTR count) {
     const int r = var.rank;
     for (int i = 0; i < r; i++)
-        if (count_v[i] == 0) refuse_empty_read(cdfid, varid, NC_EINVAL);
+        if (sel.count[i] == 0) refuse_empty_read(cdfid, varid, NC_EINVAL);
 
     ncerr = 0;
     for (int i = 0; i < r; i++) {
-        long last = last_index(start_v[i], count_v[i], stride_v[i]);
+        long last = last_index(sel.start[i], sel.count[i], sel.stride[i]);
         long len = dimension_length(cdfid, var.dimids[i]);
         if (last < len) continue;
-        long reach = elements_in_reach(len, start_v[i], stride_v[i]);
+        long reach = elements_in_reach(len, sel.start[i], sel.stride[i]);
         if (reach <= 0) refuse_empty_read(cdfid, varid, NC_EINVALCOORDS);
-        count_v[i] = reach;
+        sel.count[i] = reach;
         VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_READ_TOOMUCH, VYR_MSG_INFO, r - 1 - i,
                              message_int(reach));
     }
@@ -291,14 +291,14 @@ void reduce_read_counts(int cdfid, int varid, const ncdf_var &var, VYR_VPTR coun
     if (!(count->flags & VYR_V_ARR) || (count->flags & VYR_V_CONST)) return;
     if (count->type == VYR_TYP_LONG) {
         auto *elts = reinterpret_cast<int32_t *>(count->value.arr->data);
-        for (int j = 0; j < r; j++) elts[j] = static_cast<int32_t>(count_v[r - 1 - j]);
+        for (int j = 0; j < r; j++) elts[j] = static_cast<int32_t>(sel.count[r - 1 - j]);
     } else if (count->type == VYR_TYP_INT64) {
         auto *elts = reinterpret_cast<int64_t *>(count->value.arr->data);
-        for (int j = 0; j < r; j++) elts[j] = count_v[r - 1 - j];
+        for (int j = 0; j < r; j++) elts[j] = sel.count[r - 1 - j];
     }
 }
 
-void check_strided_write(int cdfid, const ncdf_var &var) {
+void check_strided_write(int cdfid, const ncdf_var &var, const ncdf_selection &sel) {
     ncerr = 0;
     bool unlimited[VYR_MAX_ARRAY_DIM];
     ncdf_mark_unlimited(cdfid, var.rank, var.dimids, unlimited);
@@ -308,7 +308,7 @@ void check_strided_write(int cdfid, const ncdf_var &var) {
         // 0, 3, 6, 9 in a length of 10. An unlimited dimension may grow by one
         // record; a fixed dimension not at all, since the library would write
         // the elements before the first one out of reach and only then fail.
-        long last = last_index(start_v[i], count_v[i], stride_v[i]);
+        long last = last_index(sel.start[i], sel.count[i], sel.stride[i]);
         bool grows = unlimited[i];
         if (grows ? last > len : last >= len)
             VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_WRITE_TOOMUCH, VYR_MSG_ERROR,
@@ -316,11 +316,11 @@ void check_strided_write(int cdfid, const ncdf_var &var) {
     }
 }
 
-int64_t count_product(int rank) {
+int64_t count_product(const ncdf_selection &sel, int rank) {
     int64_t p = 1;
     for (int i = 0; i < rank; i++) {
-        if (count_v[i] != 0 && p > INT64_MAX / count_v[i]) return INT64_MAX;
-        p *= count_v[i];
+        if (sel.count[i] != 0 && p > INT64_MAX / sel.count[i]) return INT64_MAX;
+        p *= sel.count[i];
     }
     return p;
 }

@@ -1,10 +1,11 @@
 // Internal to the module: the COUNT, OFFSET and STRIDE selection that
-// NCDF_VARGET, NCDF_VARGET1 and NCDF_VARPUT share (hyperslab.cpp).
+// NCDF_VARGET, NCDF_VARGET1 and NCDF_VARPUT share (hyperslab.cpp). A data
+// routine's call record holds its keywords and its selection; every helper
+// below takes the selection it works on as a parameter.
 //
 //     putget_call c{};
-//     putget_start(c, PUTGET_READ, argc, argv, argk);   // ids and c.var
-//     reset_vectors();
-//     take_keyword(KEY_OFFSET, keystart_v, start_v, c.var.rank);
+//     putget_start(c, PUTGET_READ, argc, argv, argk);   // ids, keywords, c.var
+//     take_keyword(KEY_OFFSET, c.keys.offset, c.sel.start, c.var.rank);
 #pragma once
 
 #include <netcdf.h>
@@ -20,23 +21,27 @@ constexpr int PUTGET_MASK_GET1 = 2;   // NCDF_VARGET1: OFFSET and STRIDE
 constexpr int PUTGET_MASK_DECODE = 4; // the reads: DECODE and MISSING
 constexpr int PUTGET_MASK_ENCODE = 8; // NCDF_VARPUT: ENCODE
 
-extern const VYR_KW_PAR putget_keywords[];
-
-// The caller's own keyword values (null when absent), valid during one call.
-extern VYR_VPTR keycount_v, keystart_v, keystride_v;
-// The flags /DECODE and /ENCODE, and the variable that MISSING names.
-extern int is_decode, is_encode;
-extern VYR_VPTR keymissing_v;
+// The keywords of a data routine's call: the caller's own values of COUNT,
+// OFFSET, STRIDE (null when absent), the flags /DECODE and /ENCODE, and the
+// variable that MISSING names.
+struct putget_keys {
+    VYR_VPTR count, offset, stride;
+    int decode, encode;
+    VYR_VPTR missing;
+};
 
 // The working vectors, in netCDF order. The version-2 interface reads C
 // `long` vectors, so they are `long`: a 32-bit vector would hand the library
-// two of our entries per entry it reads.
-extern long start_v[VYR_MAX_ARRAY_DIM];
-extern long count_v[VYR_MAX_ARRAY_DIM];
-extern long stride_v[VYR_MAX_ARRAY_DIM];
+// two of our entries per entry it reads. Made by putget_start with start 0,
+// count 1, stride 1 in all entries.
+struct ncdf_selection {
+    long start[VYR_MAX_ARRAY_DIM];
+    long count[VYR_MAX_ARRAY_DIM];
+    long stride[VYR_MAX_ARRAY_DIM];
+};
 
 // Start 0, count 1, stride 1 in all entries.
-void reset_vectors();
+ncdf_selection whole_first_elements();
 
 // The working vectors as the library's own (version-3) calls take them:
 // size_t starts and counts, ptrdiff_t strides.
@@ -46,11 +51,10 @@ struct ncdf_slab {
     ptrdiff_t stride[VYR_MAX_ARRAY_DIM];
 };
 
-// The first rank entries of the working vectors, which the checks have
-// found non-negative.
-ncdf_slab slab_of(int rank);
+// The first rank entries of sel, which the checks have found non-negative.
+ncdf_slab slab_of(const ncdf_selection &sel, int rank);
 
-// The selection of the working vectors cut into pieces of at most `most`
+// The selection sel cut into pieces of at most `most`
 // elements (or of one index of the fastest dimension, when that run alone is
 // longer), in storage order: each piece's elements follow the previous
 // piece's in the result. The pieces cut the slowest dimension that has to be
@@ -58,8 +62,8 @@ ncdf_slab slab_of(int rank);
 // converted, decoded or packed through a small buffer goes piece by piece.
 //
 //     ncdf_pieces p;
-//     ncdf_first_piece(&p, var.rank, 1 << 18);
-//     while (ncdf_next_piece(&p)) ... p.start, p.count; data + p.first ...
+//     ncdf_first_piece(&p, sel, var.rank, 1 << 18);
+//     while (ncdf_next_piece(&p, sel)) ... p.start, p.count; data + p.first ...
 struct ncdf_pieces {
     int k;       // the dimension that is cut
     long inner;  // elements of one index of dimension k
@@ -70,16 +74,17 @@ struct ncdf_pieces {
     size_t first, n; // where its elements go in the result, and how many
 };
 
-// Sets p before the first piece of a selection of rank 1 or more, whose
-// counts are all positive.
-void ncdf_first_piece(ncdf_pieces *p, int rank, long most);
+// Sets p before the first piece of sel, of rank 1 or more, whose counts are
+// all positive.
+void ncdf_first_piece(ncdf_pieces *p, const ncdf_selection &sel, int rank, long most);
 
-// Moves to the next piece; false after the last.
-bool ncdf_next_piece(ncdf_pieces *p);
+// Moves to the next piece of sel (the one p was set for); false after the
+// last.
+bool ncdf_next_piece(ncdf_pieces *p, const ncdf_selection &sel);
 
 // The piece as the library's own (version-3) calls take it, the stride
-// that of the working vectors.
-ncdf_slab slab_of_piece(const ncdf_pieces &p, int rank);
+// that of sel.
+ncdf_slab slab_of_piece(const ncdf_pieces &p, const ncdf_selection &sel, int rank);
 
 // What the data routines need to know of a variable.
 struct ncdf_var {
@@ -101,19 +106,22 @@ enum putget_kind {
     PUTGET_WRITE,    // NCDF_VARPUT: COUNT, OFFSET, STRIDE
 };
 
-// A data routine's call: its arguments after keyword processing, and the
-// dataset and variable they name.
+// A data routine's call: its arguments and keywords after keyword
+// processing, the dataset and variable they name, and its selection.
 struct putget_call {
     VYR_VPTR args[3];
     int kwfree; // whether VYR_KWFree is due at the end
+    putget_keys keys;
     int cdfid;
     int varid;
     ncdf_var var;
+    ncdf_selection sel;
 };
 
-// The common start of the data routines: keywords, the dataset id, the
-// variable id, for a read the check that args[2] is a named variable, then
-// the variable's description (ncdf_inquire_var).
+// The common start of the data routines: keywords (into c.keys), the
+// dataset id, the variable id, for a read the check that args[2] is a named
+// variable, then the variable's description (ncdf_inquire_var) and the
+// selection's first entries (whole_first_elements).
 void putget_start(putget_call &c, putget_kind kind, int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk);
 
 // One element at the index start (rank entries): ncvarget1 and ncvarput1
@@ -144,29 +152,30 @@ long elements_in_reach(long len, long start, long stride);
 // then lies past the end of any dimension).
 long last_index(long start, long count, long stride);
 
-// Ends the call when a stride entry among the first rank is 0 (counts are
-// worked out by dividing by it).
-void refuse_zero_stride(int rank);
+// Ends the call when a stride entry of sel among the first rank is 0
+// (counts are worked out by dividing by it).
+void refuse_zero_stride(const ncdf_selection &sel, int rank);
 
-// The counts of a read without COUNT: as many elements of each dimension as
-// the offset and stride reach. A dimension that yields none (an empty record
-// dimension, an offset at or past its end) ends the call.
-void derive_read_counts(int cdfid, int varid, const ncdf_var &var);
+// The counts of a read without COUNT, into sel: as many elements of each
+// dimension as the offset and stride reach. A dimension that yields none (an
+// empty record dimension, an offset at or past its end) ends the call.
+void derive_read_counts(int cdfid, int varid, const ncdf_var &var, ncdf_selection &sel);
 
-// The counts of a read with COUNT: a COUNT of 0 ends the call; a count that
-// reaches past a dimension's end is reduced to what is there, with an
-// informational message per dimension. The counts used are then written back,
-// in host order, into count (the caller's COUNT) when it is a LONG array.
-void reduce_read_counts(int cdfid, int varid, const ncdf_var &var, VYR_VPTR count);
+// The counts of a read with COUNT, in sel: a COUNT of 0 ends the call; a
+// count that reaches past a dimension's end is reduced to what is there,
+// with an informational message per dimension. The counts used are then
+// written back, in host order, into count (the caller's COUNT) when it is a
+// LONG array.
+void reduce_read_counts(int cdfid, int varid, const ncdf_var &var, ncdf_selection &sel, VYR_VPTR count);
 
-// Ends a strided write whose last index lies past a dimension's current
-// length; on an unlimited dimension it may reach the length itself (one new
-// record), on a fixed one not.
-void check_strided_write(int cdfid, const ncdf_var &var);
+// Ends a strided write of sel whose last index lies past a dimension's
+// current length; on an unlimited dimension it may reach the length itself
+// (one new record), on a fixed one not.
+void check_strided_write(int cdfid, const ncdf_var &var, const ncdf_selection &sel);
 
 // Ends a read whose selection holds no element: cause is NC_EINVAL for a
 // COUNT of 0, NC_EINVALCOORDS for an offset at or beyond a dimension's end.
 [[noreturn]] void refuse_empty_read(int cdfid, int varid, int cause);
 
-// The product of the first rank counts, saturated at INT64_MAX.
-int64_t count_product(int rank);
+// The product of the first rank counts of sel, saturated at INT64_MAX.
+int64_t count_product(const ncdf_selection &sel, int rank);

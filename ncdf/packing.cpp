@@ -351,14 +351,15 @@ alignas(16) unsigned char scratch[scratch_bytes];
 
 // Reads and decodes the selection piece by piece into out.
 template <typename T, typename R>
-int64_t decode_pieces(int cdfid, int varid, const ncdf_var &var, const ncdf_packing &pk, bool strided, R *out) {
+int64_t decode_pieces(int cdfid, int varid, const ncdf_var &var, const ncdf_selection &sel, const ncdf_packing &pk,
+                      bool strided, R *out) {
     const decoder<T, R> dec(pk);
     ncdf_pieces p;
-    ncdf_first_piece(&p, var.rank, static_cast<long>(scratch_bytes / sizeof(T)));
+    ncdf_first_piece(&p, sel, var.rank, static_cast<long>(scratch_bytes / sizeof(T)));
     int64_t missing = 0;
-    while (ncdf_next_piece(&p)) {
+    while (ncdf_next_piece(&p, sel)) {
         ncerr = 0;
-        int got = strided ? ncdf_get_strided(cdfid, varid, var.type, var.rank, p.start, p.count, stride_v, scratch)
+        int got = strided ? ncdf_get_strided(cdfid, varid, var.type, var.rank, p.start, p.count, sel.stride, scratch)
                           : ncvarget(cdfid, varid, p.start, p.count, scratch);
         if (got == -1) error_putget(ncerr, cdfid, varid);
         missing += dec.run(scratch, out + p.first, p.n);
@@ -368,13 +369,13 @@ int64_t decode_pieces(int cdfid, int varid, const ncdf_var &var, const ncdf_pack
 
 } // namespace
 
-int64_t decode_read(int cdfid, int varid, const ncdf_var &var, const ncdf_packing &pk, bool strided,
-                    void *data) {
+int64_t decode_read(int cdfid, int varid, const ncdf_var &var, const ncdf_selection &sel, const ncdf_packing &pk,
+                    bool strided, void *data) {
     return with_type(pk.view, [&](auto stored) -> int64_t {
         using T = decltype(stored);
         if (pk.result == VYR_TYP_DOUBLE)
-            return decode_pieces<T, double>(cdfid, varid, var, pk, strided, static_cast<double *>(data));
-        return decode_pieces<T, float>(cdfid, varid, var, pk, strided, static_cast<float *>(data));
+            return decode_pieces<T, double>(cdfid, varid, var, sel, pk, strided, static_cast<double *>(data));
+        return decode_pieces<T, float>(cdfid, varid, var, sel, pk, strided, static_cast<float *>(data));
     });
 }
 
@@ -523,20 +524,20 @@ VYR_VPTR encode_value(int cdfid, int varid, const ncdf_packing &pk, VYR_VPTR v) 
     return packed;
 }
 
-bool decode_requested(const ncdf_var &var) {
-    if (keymissing_v && !is_decode)
+bool decode_requested(const ncdf_var &var, const putget_keys &keys) {
+    if (keys.missing && !keys.decode)
         VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_MISSING_NODECODE, VYR_MSG_ERROR);
-    return is_decode && is_numeric(var.type);
+    return keys.decode && is_numeric(var.type);
 }
 
-void report_missing(int64_t n) {
-    if (!keymissing_v) return;
+void report_missing(VYR_VPTR missing, int64_t n) {
+    if (!missing) return;
     VYR_ALLTYPES v{};
     if (n <= INT32_MAX) {
         v.l = static_cast<int32_t>(n);
-        VYR_StoreScalar(keymissing_v, VYR_TYP_LONG, &v);
+        VYR_StoreScalar(missing, VYR_TYP_LONG, &v);
     } else {
         v.l64 = n;
-        VYR_StoreScalar(keymissing_v, VYR_TYP_INT64, &v);
+        VYR_StoreScalar(missing, VYR_TYP_INT64, &v);
     }
 }

@@ -3,7 +3,7 @@
 //
 //     ncdf_packing pk;
 //     packing_inquire(cdfid, varid, var, &pk);          // the attributes, once per call
-//     int64_t missing = decode_read(cdfid, varid, var, pk, strided, data);
+//     int64_t missing = decode_read(cdfid, varid, var, c.sel, pk, strided, data);
 //     VYR_VPTR packed = encode_value(cdfid, varid, pk, value);
 #pragma once
 
@@ -39,13 +39,13 @@ struct ncdf_packing {
 // with a note while verbose.
 void packing_inquire(int cdfid, int varid, const ncdf_var &var, ncdf_packing *pk);
 
-// Reads the selection in the working vectors (ncdf_get_strided when strided)
+// Reads the selection sel (ncdf_get_strided when strided)
 // and decodes it into data, an array of pk.result whose storage order is the
 // selection's. The data pass through a small buffer of the module's, piece
 // by piece, so nothing of the selection's size is made here. Returns the
 // number of missing elements, which become NaN.
-int64_t decode_read(int cdfid, int varid, const ncdf_var &var, const ncdf_packing &pk, bool strided,
-                    void *data);
+int64_t decode_read(int cdfid, int varid, const ncdf_var &var, const ncdf_selection &sel, const ncdf_packing &pk,
+                    bool strided, void *data);
 
 // Decodes one stored element into *out (a float or a double, by pk.result);
 // returns whether it is missing.
@@ -58,10 +58,11 @@ bool decode_element(const ncdf_packing &pk, const void *stored, VYR_ALLTYPES *ou
 // the value, before anything is written. Text variables take v as it is.
 VYR_VPTR encode_value(int cdfid, int varid, const ncdf_packing &pk, VYR_VPTR v);
 
-// Whether a read decodes: /DECODE was given and the variable holds numbers
-// (text is read as it is). MISSING without /DECODE ends the call.
-bool decode_requested(const ncdf_var &var);
+// Whether a read with keys decodes: /DECODE was given and the variable holds
+// numbers (text is read as it is). MISSING without /DECODE ends the call.
+bool decode_requested(const ncdf_var &var, const putget_keys &keys);
 
-// Stores the count of missing elements into the MISSING variable, when
-// given: a LONG, or an INT64 when the count is beyond the LONG range.
-void report_missing(int64_t n);
+// Stores the count of missing elements into missing, the MISSING variable,
+// when given (not null): a LONG, or an INT64 when the count is beyond the
+// LONG range.
+void report_missing(VYR_VPTR missing, int64_t n);

@@ -1,7 +1,7 @@
 // Internal to the module: strided reads faster than the library's own
 // strided call (strided.cpp).
 //
-//     if (ncdf_get_strided(cdfid, varid, var.type, r, start_v, count_v, stride_v, data) == -1)
+//     if (ncdf_get_strided(cdfid, varid, var.type, r, sel.start, sel.count, sel.stride, data) == -1)
 //         error_putget(ncerr, cdfid, varid);
 #pragma once
 

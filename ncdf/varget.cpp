@@ -20,6 +20,8 @@
 #include "strided.h"
 #include "types.h"
 
+#include <cstring>
+
 namespace {
 
 // The host type of a variable's data; a type of no atomic kind (compound,
@@ -39,43 +41,45 @@ int result_type(const ncdf_var &var, int varid) {
 // file reads in 0.08 s instead of 0.2 s.
 constexpr long converting_piece = 1L << 18;
 
-// A contiguous read converted by the library (memory is not the variable's
-// own type), made in calls of at most converting_piece elements, each
-// straight into its place in data (host elements of width bytes); the
-// working stride is 1, as no STRIDE was given. Returns the library's
-// status, at the first failure.
-int read_converting(int cdfid, int varid, const ncdf_var &var, nc_type memory, char *data, size_t width) {
+// A contiguous read of sel converted by the library (memory is not the
+// variable's own type), made in calls of at most converting_piece elements,
+// each straight into its place in data (host elements of width bytes); the
+// stride is 1, as no STRIDE was given. Returns the library's status, at the
+// first failure.
+int read_converting(int cdfid, int varid, const ncdf_var &var, const ncdf_selection &sel, nc_type memory,
+                    char *data, size_t width) {
     const int r = var.rank;
     if (r == 0) {
-        const ncdf_slab slab = slab_of(r);
+        const ncdf_slab slab = slab_of(sel, r);
         return ncdf_get(cdfid, varid, memory, slab.start, slab.count, nullptr, data);
     }
     ncdf_pieces p;
-    ncdf_first_piece(&p, r, converting_piece);
-    while (ncdf_next_piece(&p)) {
-        const ncdf_slab piece = slab_of_piece(p, r);
+    ncdf_first_piece(&p, sel, r, converting_piece);
+    while (ncdf_next_piece(&p, sel)) {
+        const ncdf_slab piece = slab_of_piece(p, sel, r);
         int st = ncdf_get(cdfid, varid, memory, piece.start, piece.count, nullptr, data + p.first * width);
         if (st != NC_NOERR) return st;
     }
     return NC_NOERR;
 }
 
-// Reads the selection of the working vectors (strided or not) into data,
+// Reads the selection sel (strided or not) into data,
 // n elements of the variable's host type; a string variable's texts go into
 // the host string slots at data. A UINT64 value beyond INT64 and every
 // failure of the library end the call. A strided read of a type the host
 // holds in its own width goes through ncdf_get_strided; the library's typed
 // calls convert the others, a contiguous selection in pieces.
-void read_slab(int cdfid, int varid, const ncdf_var &var, void *data, VYR_MEMINT n, bool strided) {
+void read_slab(int cdfid, int varid, const ncdf_var &var, const ncdf_selection &sel, void *data, VYR_MEMINT n,
+               bool strided) {
     const nc_type memory = ncdf_type_of(var.type)->memory;
     int r;
     if (strided && memory == var.type && memory != NC_STRING) {
         ncerr = 0;
-        r = ncdf_get_strided(cdfid, varid, var.type, var.rank, start_v, count_v, stride_v, data) == -1
+        r = ncdf_get_strided(cdfid, varid, var.type, var.rank, sel.start, sel.count, sel.stride, data) == -1
                 ? ncerr
                 : NC_NOERR;
     } else {
-        const ncdf_slab slab = slab_of(var.rank);
+        const ncdf_slab slab = slab_of(sel, var.rank);
         const ptrdiff_t *stride = strided ? slab.stride : nullptr;
         if (memory == NC_STRING) {
             VYR_VPTR room = nullptr;
@@ -85,7 +89,7 @@ void read_slab(int cdfid, int varid, const ncdf_var &var, void *data, VYR_MEMINT
             VYR_Deltmp(room);
         } else if (memory != var.type && !strided) {
             const size_t width = static_cast<size_t>(nctypelen(memory));
-            r = read_converting(cdfid, varid, var, memory, static_cast<char *>(data), width);
+            r = read_converting(cdfid, varid, var, sel, memory, static_cast<char *>(data), width);
         } else {
             r = ncdf_get(cdfid, varid, memory, slab.start, slab.count, stride, data);
         }
@@ -98,60 +102,64 @@ void read_slab(int cdfid, int varid, const ncdf_var &var, void *data, VYR_MEMINT
     if (r != NC_NOERR) error_putget(r, cdfid, varid);
 }
 
-// The single element at start_v, stored into out as a scalar. A type of no
+// The single element at start, stored into out as a scalar. A type of no
 // atomic kind is refused before the read, so that nothing is read into a
 // buffer too small for it.
-void read_element(int cdfid, int varid, const ncdf_var &var, VYR_VPTR out) {
+void read_element(int cdfid, int varid, const ncdf_var &var, const long *start, VYR_VPTR out) {
     const int host = result_type(var, varid);
     const nc_type memory = ncdf_type_of(var.type)->memory;
     VYR_ALLTYPES buffer{}; // room for 8 bytes, the widest numeric element, or a string slot
     if (memory == var.type && memory != NC_STRING) { // in its own width: the direct call
         ncerr = 0;
-        int r = ncdf_get_element(cdfid, varid, var.rank, start_v, &buffer);
+        int r = ncdf_get_element(cdfid, varid, var.rank, start, &buffer);
         if (r != NC_NOERR) error_putget(r, cdfid, varid);
     } else {
-        for (long &c : count_v) c = 1;
-        read_slab(cdfid, varid, var, host == VYR_TYP_STRING ? static_cast<void *>(&buffer.str) : &buffer, 1, false);
+        ncdf_selection one = whole_first_elements();
+        std::memcpy(one.start, start, sizeof one.start);
+        read_slab(cdfid, varid, var, one, host == VYR_TYP_STRING ? static_cast<void *>(&buffer.str) : &buffer, 1,
+                  false);
     }
     VYR_StoreScalar(out, host, &buffer);
     if (host == VYR_TYP_STRING) VYR_StrStore(&buffer.str, nullptr); // StoreScalar took a copy
 }
 
-// The single element at start_v, decoded (packing.h) and stored into out as
-// a FLOAT or DOUBLE scalar; only numeric types come here.
-void read_decoded_element(int cdfid, int varid, const ncdf_var &var, VYR_VPTR out) {
+// The single element at start, decoded (packing.h) and stored into out as a
+// FLOAT or DOUBLE scalar, its missing count into the MISSING variable
+// (null when absent); only numeric types come here.
+void read_decoded_element(int cdfid, int varid, const ncdf_var &var, const long *start, VYR_VPTR out,
+                          VYR_VPTR missing_out) {
     VYR_ALLTYPES buffer{}; // the stored element in its own type, 8 bytes at most
     ncerr = 0;
-    int r = ncdf_get_element(cdfid, varid, var.rank, start_v, &buffer);
+    int r = ncdf_get_element(cdfid, varid, var.rank, start, &buffer);
     if (r != NC_NOERR) error_putget(r, cdfid, varid);
     ncdf_packing pk;
     packing_inquire(cdfid, varid, var, &pk);
     VYR_ALLTYPES value{};
     const bool missing = decode_element(pk, &buffer, &value);
     VYR_StoreScalar(out, pk.result, &value);
-    report_missing(missing);
+    report_missing(missing_out, missing);
 }
 
 // Whether out already is an array of type whose dimensions are the counts.
-bool fits_in_place(VYR_VPTR out, int type, int rank) {
+bool fits_in_place(VYR_VPTR out, int type, const long *count, int rank) {
     if (!(out->flags & VYR_V_ARR) || (out->flags & VYR_V_STRUCT) || out->type != type) return false;
     const VYR_ARRAY *arr = out->value.arr;
     if (arr->n_dim != rank) return false;
     for (int k = 0; k < rank; k++)
-        if (arr->dim[k] != count_v[rank - 1 - k]) return false;
+        if (arr->dim[k] != count[rank - 1 - k]) return false;
     return true;
 }
 
-// The counts of a read of rank > 0, into count_v, after OFFSET and STRIDE:
+// The counts of a read of rank > 0, into c.sel, after OFFSET and STRIDE:
 // COUNT reduced to what the file holds (and left holding the counts used),
 // or, without COUNT, all that the offset and stride reach.
-void work_out_read_counts(int cdfid, int varid, const ncdf_var &var) {
-    take_keyword(KEY_COUNT, keycount_v, count_v, var.rank);
-    refuse_zero_stride(var.rank);
-    if (keycount_v)
-        reduce_read_counts(cdfid, varid, var, keycount_v);
+void work_out_read_counts(putget_call &c) {
+    take_keyword(KEY_COUNT, c.keys.count, c.sel.count, c.var.rank);
+    refuse_zero_stride(c.sel, c.var.rank);
+    if (c.keys.count)
+        reduce_read_counts(c.cdfid, c.varid, c.var, c.sel, c.keys.count);
     else
-        derive_read_counts(cdfid, varid, var);
+        derive_read_counts(c.cdfid, c.varid, c.var, c.sel);
 }
 
 // Where a read lands. The output's own array is refilled in place
@@ -165,16 +173,17 @@ struct destination {
     VYR_VPTR made;    // the new value, for MADE
 };
 
-// The destination of a read of type and the counts in count_v into out.
-destination make_or_reuse(VYR_VPTR out, int type, int rank) {
-    if (fits_in_place(out, type, rank)) return {REFILLED, out->value.arr->data, nullptr};
+// The destination of a read of type and of count elements (rank entries)
+// into out.
+destination make_or_reuse(VYR_VPTR out, int type, const long *count, int rank) {
+    if (fits_in_place(out, type, count, rank)) return {REFILLED, out->value.arr->data, nullptr};
 
     // The dimensions are taken before out is touched: out may be the very
     // value handed over as COUNT, and replacing out frees it.
     VYR_MEMINT dims[VYR_MAX_ARRAY_DIM];
     bool all_ones = true;
     for (int k = 0; k < rank; k++) {
-        dims[k] = count_v[rank - 1 - k];
+        dims[k] = count[rank - 1 - k];
         all_ones = all_ones && dims[k] == 1;
     }
 
@@ -209,51 +218,50 @@ void VYR_ncdf_varget(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
     putget_start(c, PUTGET_READ, argc, argv, argk);
     VYR_VPTR out = c.args[2];
     const int r = c.var.rank;
-    const bool decoding = decode_requested(c.var);
-    reset_vectors();
-    take_keyword(KEY_OFFSET, keystart_v, start_v, r);
-    take_keyword(KEY_STRIDE, keystride_v, stride_v, r);
+    const bool decoding = decode_requested(c.var, c.keys);
+    take_keyword(KEY_OFFSET, c.keys.offset, c.sel.start, r);
+    take_keyword(KEY_STRIDE, c.keys.stride, c.sel.stride, r);
 
     if (r == 0) { // a scalar variable: COUNT is not looked at
         if (decoding) {
-            read_decoded_element(c.cdfid, c.varid, c.var, out);
+            read_decoded_element(c.cdfid, c.varid, c.var, c.sel.start, out, c.keys.missing);
         } else {
-            read_element(c.cdfid, c.varid, c.var, out);
-            report_missing(0); // text under /DECODE
+            read_element(c.cdfid, c.varid, c.var, c.sel.start, out);
+            report_missing(c.keys.missing, 0); // text under /DECODE
         }
         if (c.kwfree) VYR_KWFree();
         return;
     }
 
-    work_out_read_counts(c.cdfid, c.varid, c.var);
+    work_out_read_counts(c);
     ncdf_packing pk;
     if (decoding) packing_inquire(c.cdfid, c.varid, c.var, &pk);
-    destination dest = make_or_reuse(out, decoding ? pk.result : result_type(c.var, c.varid), r);
+    destination dest = make_or_reuse(out, decoding ? pk.result : result_type(c.var, c.varid), c.sel.count, r);
 
+    const bool strided = c.keys.stride != nullptr;
     int64_t missing = 0;
     if (decoding)
-        missing = decode_read(c.cdfid, c.varid, c.var, pk, keystride_v != nullptr, dest.data);
+        missing = decode_read(c.cdfid, c.varid, c.var, c.sel, pk, strided, dest.data);
     else
-        read_slab(c.cdfid, c.varid, c.var, dest.data, count_product(r), keystride_v != nullptr);
+        read_slab(c.cdfid, c.varid, c.var, c.sel, dest.data, count_product(c.sel, r), strided);
 
     settle(dest, out);
-    report_missing(missing);
+    report_missing(c.keys.missing, missing);
     if (c.kwfree) VYR_KWFree();
 }
 
 void VYR_ncdf_varget1(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
     putget_call c{};
     putget_start(c, PUTGET_READ_ONE, argc, argv, argk);
-    const bool decoding = decode_requested(c.var);
+    const bool decoding = decode_requested(c.var, c.keys);
     // Only the element's index is needed; STRIDE is accepted and unused.
-    for (long &s : start_v) s = 0;
-    take_keyword(KEY_OFFSET, keystart_v, start_v, c.var.rank);
+    take_keyword(KEY_OFFSET, c.keys.offset, c.sel.start, c.var.rank);
 
     if (decoding) {
-        read_decoded_element(c.cdfid, c.varid, c.var, c.args[2]);
+        read_decoded_element(c.cdfid, c.varid, c.var, c.sel.start, c.args[2], c.keys.missing);
     } else {
-        read_element(c.cdfid, c.varid, c.var, c.args[2]);
-        report_missing(0); // text under /DECODE
+        read_element(c.cdfid, c.varid, c.var, c.sel.start, c.args[2]);
+        report_missing(c.keys.missing, 0); // text under /DECODE
     }
     if (c.kwfree) VYR_KWFree();
 }

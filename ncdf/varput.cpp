@@ -33,12 +33,13 @@ VYR_VPTR value_for_variable(VYR_VPTR v, int type, int varid) {
     return VYR_VarTypeConvert(v, t->host);
 }
 
-// Writes the converted value's data with the working vectors (stride only
+// Writes the converted value's data with the selection sel (its stride only
 // when strided), in the type table's storage type; a string value goes as
 // pointers to its texts. Returns the library's status, as ncdf_put does.
-int write_data(int cdfid, int varid, const ncdf_var &var, VYR_VPTR value, bool strided) {
+int write_data(int cdfid, int varid, const ncdf_var &var, const ncdf_selection &sel, VYR_VPTR value,
+               bool strided) {
     const nc_type memory = ncdf_type_of(var.type)->memory;
-    const ncdf_slab slab = slab_of(var.rank);
+    const ncdf_slab slab = slab_of(sel, var.rank);
     const void *data = VYR_NCDFValueAddr(value);
     VYR_VPTR pointers = nullptr;
     if (memory == NC_STRING) {
@@ -52,30 +53,31 @@ int write_data(int cdfid, int varid, const ncdf_var &var, VYR_VPTR value, bool s
     return r;
 }
 
-// The counts of an array write with COUNT: read a second time, from the
-// front, so that a COUNT longer than the rank gives the caller's first
-// `rank` elements (OFFSET and STRIDE give their last). Ends the call when
-// they select more elements than the value has.
-void counts_from_keyword(int rank, VYR_MEMINT n_elts) {
-    VYR_VPTR c = VYR_VarTypeConvert(keycount_v, VYR_TYP_INT64);
+// The counts of an array write with COUNT (the caller's value count), into
+// sel: read a second time, from the front, so that a COUNT longer than the
+// rank gives the caller's first `rank` elements (OFFSET and STRIDE give their
+// last). Ends the call when they select more elements than the value has.
+void counts_from_keyword(VYR_VPTR count, ncdf_selection &sel, int rank, VYR_MEMINT n_elts) {
+    VYR_VPTR c = VYR_VarTypeConvert(count, VYR_TYP_INT64);
     const auto *elts = static_cast<const int64_t *>(VYR_NCDFValueAddr(c));
     for (int j = 0; j < rank; j++) {
         if (elts[j] < 0)
             VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_NONEG_COUNT, VYR_MSG_ERROR,
-                                 VYR_VarName(keycount_v));
-        count_v[rank - 1 - j] = elts[j];
+                                 VYR_VarName(count));
+        sel.count[rank - 1 - j] = elts[j];
     }
-    int64_t p = count_product(rank);
+    int64_t p = count_product(sel, rank);
     if (p > n_elts)
         VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_TOOMUCH, VYR_MSG_ERROR, message_int(p));
-    if (c != keycount_v) VYR_Deltmp(c);
+    if (c != count) VYR_Deltmp(c);
 }
 
-// The counts of an array write without COUNT: the value's own dimensions;
-// a variable of higher rank gets counts of 1 in its leading dimensions.
-void counts_from_value(int rank, const VYR_ARRAY *arr) {
+// The counts of an array write without COUNT, into sel: the value's own
+// dimensions; a variable of higher rank gets counts of 1 in its leading
+// dimensions.
+void counts_from_value(ncdf_selection &sel, int rank, const VYR_ARRAY *arr) {
     if (rank == 0) return;
-    for (int k = 0; k < arr->n_dim; k++) count_v[rank - 1 - k] = static_cast<long>(arr->dim[k]);
+    for (int k = 0; k < arr->n_dim; k++) sel.count[rank - 1 - k] = static_cast<long>(arr->dim[k]);
 }
 
 } // namespace
@@ -85,11 +87,13 @@ void VYR_ncdf_varput(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
     putget_start(c, PUTGET_WRITE, argc, argv, argk);
     const int cdfid = c.cdfid, varid = c.varid;
     const ncdf_var &var = c.var;
+    const putget_keys &keys = c.keys;
+    ncdf_selection &sel = c.sel;
     const int r = var.rank;
     // /ENCODE packs the value first, into a temporary of the variable's host
     // type, which goes on as a value of that type does.
     VYR_VPTR given = c.args[2];
-    if (is_encode) {
+    if (keys.encode) {
         ncdf_packing pk;
         packing_inquire(cdfid, varid, var, &pk);
         given = encode_value(cdfid, varid, pk, given);
@@ -99,10 +103,10 @@ void VYR_ncdf_varput(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
     const bool in_pieces = ncdf_converts_in_pieces(given, var.type);
     VYR_VPTR value = in_pieces ? given : value_for_variable(given, var.type, varid);
 
-    reset_vectors();
-    take_keyword(KEY_OFFSET, keystart_v, start_v, r);
-    take_keyword(KEY_COUNT, keycount_v, count_v, r);
-    take_keyword(KEY_STRIDE, keystride_v, stride_v, r);
+    take_keyword(KEY_OFFSET, keys.offset, sel.start, r);
+    take_keyword(KEY_COUNT, keys.count, sel.count, r);
+    take_keyword(KEY_STRIDE, keys.stride, sel.stride, r);
+    const bool strided = keys.stride != nullptr;
 
     int code = NC_NOERR; // the library's status of the write
     if (!(value->flags & VYR_V_ARR)) {
@@ -112,31 +116,30 @@ void VYR_ncdf_varput(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
         const nc_type memory = ncdf_type_of(var.type)->memory;
         ncerr = 0;
         if (memory == var.type && memory != NC_STRING) {
-            code = ncdf_put_element(cdfid, varid, r, start_v, VYR_NCDFValueAddr(value));
+            code = ncdf_put_element(cdfid, varid, r, sel.start, VYR_NCDFValueAddr(value));
         } else {
-            for (long &n : count_v) n = 1;
-            code = write_data(cdfid, varid, var, value, false);
+            for (long &n : sel.count) n = 1;
+            code = write_data(cdfid, varid, var, sel, value, false);
         }
     } else {
         const VYR_ARRAY *arr = value->value.arr;
         if (arr->n_dim > r && r != 0)
             VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_DIM_MISMATCH, VYR_MSG_ERROR,
                                  static_cast<int>(arr->n_dim), r);
-        if (keycount_v)
-            counts_from_keyword(r, arr->n_elts);
+        if (keys.count)
+            counts_from_keyword(keys.count, sel, r, arr->n_elts);
         else
-            counts_from_value(r, arr);
+            counts_from_value(sel, r, arr);
 
-        if (keystride_v) check_strided_write(cdfid, var);
+        if (strided) check_strided_write(cdfid, var, sel);
         ncerr = 0;
-        code = in_pieces ? ncdf_put_converting(cdfid, varid, var, value, keystride_v != nullptr)
-                         : NCDF_WRITE_WHOLE;
+        code = in_pieces ? ncdf_put_converting(cdfid, varid, var, sel, value, strided) : NCDF_WRITE_WHOLE;
         if (code == NCDF_WRITE_WHOLE) {
             // One library call for the whole selection. No extent check of
             // our own for a plain write: the library checks, and lets a
             // write past the last record extend the record dimension.
             if (in_pieces) value = value_for_variable(given, var.type, varid);
-            code = write_data(cdfid, varid, var, value, keystride_v != nullptr);
+            code = write_data(cdfid, varid, var, sel, value, strided);
         }
     }
 

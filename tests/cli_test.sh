@@ -70,6 +70,22 @@ check "a syntax error in -e" 1 "" "% -e:1:5: syntax error: the literal 256B does
 %   x = 256B
 %       ^" "$vyr" -e 'x = 256B'
 
+# The program's routines may not take the name of a module routine or a
+# built-in, in any case and as either kind.
+while IFS='|' read -r src col name whose; do
+  printf "$src\n" > taken.vyr
+  first=$(head -1 taken.vyr)
+  check "a routine of the program named $first" 1 "" "% taken.vyr:1:$col: syntax error: $name is $whose; a routine of the program needs a name of its own
+%   $first
+%   $(printf '%*s' $((col - 1)) '')^" "$vyr" taken.vyr
+done <<'ROWS'
+PRO Ncdf_Close\nEND|5|NCDF_CLOSE|a routine of a module
+FUNCTION ncdf_inquire, id\nRETURN, 1\nEND|10|NCDF_INQUIRE|a routine of a module
+FUNCTION NCDF_CLOSE\nRETURN, 1\nEND|10|NCDF_CLOSE|a routine of a module
+PRO print\nEND|5|PRINT|a built-in routine
+FUNCTION len, x\nRETURN, 1\nEND|10|LEN|a built-in routine
+ROWS
+
 version=$("$vyr" --version)
 case $version in
   "vyr "[0-9]*$'\n'"vyr_netcdf "[0-9]*", netCDF library "[0-9]*) passed=$((passed + 1)) ;;

@@ -160,6 +160,37 @@ TEST(InterpParser, DeepNestingIsASyntaxError) {
 }
 // clang-format on
 
+// An expression at the depth limit is accepted; the same expression inside
+// an array, a call or a subscript is one level deeper and refused like it.
+TEST(InterpParser, WrappingAnExpressionAtTheLimitIsRefused) {
+    auto chain = [](int ops) {
+        std::string e = "1";
+        for (int i = 0; i < ops; i++) e += " + 1";
+        return e;
+    };
+    auto parses = [](const std::string &src) {
+        Globals g;
+        try {
+            parse(src, g);
+            return true;
+        } catch (const ParseError &) {
+            return false;
+        }
+    };
+    int deepest = -1;
+    for (int ops = 900; ops < 1100 && parses("x = " + chain(ops)); ops++) deepest = ops;
+    ASSERT_GT(deepest, 900) << "no chain of that length parses";
+    ASSERT_LT(deepest, 1099) << "no bound on the depth";
+    const std::string at_limit = chain(deepest);
+    const struct {
+        const char *open, *close;
+    } wrappers[] = {{"[", "]"}, {"LEN(", ")"}, {"y[", "]"}, {"[0, ", "]"}};
+    for (const auto &w : wrappers) {
+        SCOPED_TRACE(w.open);
+        EXPECT_FALSE(parses("x = " + std::string(w.open) + at_limit + w.close));
+    }
+}
+
 TEST(InterpParser, SyntaxErrorsPointAtTheirPlace) {
     for (const ErrorCase &c : error_cases) {
         SCOPED_TRACE(c.source);

@@ -151,25 +151,25 @@ fi
 # signal goes once vyr has its handler (SIGINT, bit 2, in SigCgt), and not
 # before the job runs vyr: until then it is a copy of this shell, which
 # catches SIGINT too and would end on it, removing $work on its way out.
-interrupt_case() { # NAME PROGRAM
-  local name=$1 pid status tries=0
+interrupt_case() { # NAME PROGRAM [SIGNAL STATUS TEXT]
+  local name=$1 sig=${3:-INT} want=${4:-130} said=${5:-"% Interrupted."} pid status tries=0
   env --default-signal=INT "$vyr" -e "$2" >"$work/out" 2>"$work/err" </dev/null &
   pid=$!
   until [ "$(readlink "/proc/$pid/exe")" = "$vyr" ] &&
         [ $((0x$(awk '/^SigCgt:/ {print $2}' "/proc/$pid/status" 2>/dev/null || echo 0) & 2)) != 0 ]; do
     tries=$((tries + 1)); [ $tries -lt 200 ] && kill -0 "$pid" 2>/dev/null || break; sleep 0.05
   done
-  kill -INT "$pid" 2>/dev/null
+  kill -"$sig" "$pid" 2>/dev/null
   tries=0
   while kill -0 "$pid" 2>/dev/null && [ $tries -lt 200 ]; do tries=$((tries + 1)); sleep 0.05; done
   kill -KILL "$pid" 2>/dev/null
   wait "$pid"
   status=$?
-  if [ "$status" = 130 ] && [ ! -s "$work/out" ] && [ "$(cat "$work/err")" = "% Interrupted." ]; then
+  if [ "$status" = "$want" ] && [ ! -s "$work/out" ] && [ "$(cat "$work/err")" = "$said" ]; then
     passed=$((passed + 1))
   else
     failed=$((failed + 1))
-    echo "FAILED: $name: status $status (want 130), stdout '$(cat "$work/out")', stderr '$(cat "$work/err")'"
+    echo "FAILED: $name: status $status (want $want), stdout '$(cat "$work/out")', stderr '$(cat "$work/err")'"
   fi
 }
 interrupt_case "Ctrl-C in a WHILE loop" 'WHILE 1 DO x = 1'
@@ -179,6 +179,12 @@ CATCH e
   PRINT, 'caught'
 END
 PRINT, 'after'"
+# Loops whose body calls no routine, with nothing after them that could
+# stop the program instead: the loop itself must see the signal.
+interrupt_case "Ctrl-C in a FOR loop with a float counter" 'FOR x = 0.0, 1e300 DO y = x'
+interrupt_case "SIGTERM in a FOR loop with a float counter" 'FOR x = 0.0, 1e300 DO y = x' TERM 143 "% Terminated."
+interrupt_case "SIGTERM in a FOR loop with an integer counter" 'FOR i = 0LL, 9000000000000000000LL DO y = i' TERM 143 \
+  "% Terminated."
 
 # The prompt, reading a pipe: expressions print, and an error inside a
 # routine defined there gets the routine's lines only.

@@ -53,6 +53,11 @@ CASES = [
     ("the end of input at the prompt", "prompt", "", None, 0),
     ("SIGTERM at the prompt, waiting for a line", "prompt-open", "r = NCDF_CREATE('ready.nc', /CLOBBER)\n",
      signal.SIGTERM, 143),
+    # Entries from a pipe: a Ctrl-C in a long built-in ends vyr, the entries
+    # after it unread.
+    ("Ctrl-C at the prompt from a pipe, in a long built-in", "prompt-open",
+     "r = NCDF_CREATE('ready.nc', /CLOBBER)\nx = STRING(RAMP(20000000, /DOUBLE), FORMAT='%20.10e')\n"
+     "PRINT, 'after'\n", signal.SIGINT, 130),
 ]
 
 

@@ -114,14 +114,17 @@ check "a module that is not there" 2 "" "% cannot load module $work/none.so: $wo
 printf "not a library\n" > fake.so
 status=0; "$vyr" --module "$work/fake.so" -e 'PRINT, 1' >/dev/null 2>&1 || status=$?
 if [ "$status" = 2 ]; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: a file that is no library: status $status"; fi
-check "a module whose VYR_Load fails" 2 "" "% module $failing failed to load: its VYR_Load returned 0" \
+# Its message, given while it loads, comes first.
+check "a module whose VYR_Load fails" 2 "" "% The failing module gives up, as it was made to.
+% module $failing failed to load: its VYR_Load returned 0" \
   "$vyr" --module "$failing" -e 'PRINT, 1'
 
 # VYR_MODULE_PATH: its folders come first, in order; empty entries and
 # folders without the module are passed over.
 mkdir -p first second
 cp "$failing" second/vyr_netcdf.so
-check "VYR_MODULE_PATH is searched first" 2 "" "% module $work/second/vyr_netcdf.so failed to load: its VYR_Load returned 0" \
+check "VYR_MODULE_PATH is searched first" 2 "" "% The failing module gives up, as it was made to.
+% module $work/second/vyr_netcdf.so failed to load: its VYR_Load returned 0" \
   env VYR_MODULE_PATH="::$work/first:$work/second/" "$vyr" -e 'PRINT, 1'
 check "VYR_MODULE_PATH without the module" 0 "1" "" env VYR_MODULE_PATH="$work/first" "$vyr" -e 'PRINT, 1'
 cp "$vyr" lonely_vyr

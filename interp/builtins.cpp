@@ -18,6 +18,8 @@
 #include <cstring>
 #include <vector>
 
+#include "builtin_args.h"
+#include "builtins_analysis.h"
 #include "numeric.h"
 #include "print.h"
 #include "globals.h"
@@ -27,14 +29,16 @@ namespace vyr::interp {
 
 namespace {
 
-using rt::HostError;
-
 const char *const type_keywords[] = {"BYTE", "SHORT", "LONG", "INT64", "FLOAT", "DOUBLE", "STRING", nullptr};
 const int type_keyword_types[] = {VYR_TYP_BYTE,  VYR_TYP_INT,    VYR_TYP_LONG,  VYR_TYP_INT64,
                                   VYR_TYP_FLOAT, VYR_TYP_DOUBLE, VYR_TYP_STRING};
 
 // The builtin being run, for the texts of its errors.
 const Builtin *running = nullptr;
+
+} // namespace
+
+// ---- Reading the arguments (builtin_args.h) ----------------------------------
 
 std::string prefix() { return std::string(running->name) + ": "; }
 
@@ -123,14 +127,8 @@ VYR_VARIABLE &output(const CallArgs &a, int i) {
 
 void set_string(VYR_VARIABLE *result, std::string_view s) { rt::set_string(*result, s); }
 
-// Runs a runtime conversion, naming the routine in its error.
-template <class F> void converting(F f) {
-    try {
-        f();
-    } catch (rt::Error &e) {
-        if (e.text.rfind(prefix(), 0) != 0) e.text = prefix() + continued(std::move(e.text));
-        throw;
-    }
+void name_routine(rt::Error &e) {
+    if (e.text.rfind(prefix(), 0) != 0) e.text = prefix() + continued(std::move(e.text));
 }
 
 // ---- Keywords ------------------------------------------------------------
@@ -186,6 +184,16 @@ int type_keyword(const CallArgs &a) {
     }
     return type;
 }
+
+// The value of the keyword named `name` in full, or null when it is not given.
+const VYR_VARIABLE *keyword_value(const CallArgs &a, std::string_view name) {
+    const VYR_VARIABLE *v = nullptr;
+    for (int k = 0; k < a.n_kws; k++)
+        if (running->keywords[match_keyword(a.kws[k].name)] == name) v = a.kws[k].value;
+    return v && v->type != VYR_TYP_UNDEF ? v : nullptr;
+}
+
+namespace {
 
 // ---- Dimensions ------------------------------------------------------------
 
@@ -391,70 +399,6 @@ void b_fields(Session &, const CallArgs &a, VYR_VARIABLE *r) {
     for (int i = 0; i < n; i++) VYR_StrStore(&s[i], std::string(rt::struct_field_name(d, i)).c_str());
 }
 
-// ---- Reductions ----------------------------------------------------------------
-
-const VYR_VARIABLE &reducible(const CallArgs &a) {
-    const VYR_VARIABLE &v = defined(a, 0);
-    if (is_struct(v)) arg_error(HostError::CONVERSION, 0, v, "is a structure, not numbers.");
-    return v;
-}
-
-// SUM and MEAN read numbers where they lie; strings that read as numbers
-// are converted first, as they always were.
-Total reduce(const CallArgs &a) {
-    const VYR_VARIABLE &v = reducible(a);
-    bool skip_nan = flag(a, "NAN");
-    if (is_numeric_type(v.type)) return total(v, skip_nan);
-    Scratch d;
-    converting([&] { rt::convert_value(d.v, v, VYR_TYP_DOUBLE); });
-    return total(d.v, skip_nan);
-}
-
-void b_sum(Session &, const CallArgs &a, VYR_VARIABLE *r) {
-    Total t = reduce(a);
-    set_number<double>(*r, t.count ? t.sum : std::nan(""));
-}
-
-void b_mean(Session &, const CallArgs &a, VYR_VARIABLE *r) {
-    Total t = reduce(a);
-    set_number<double>(*r, t.count ? t.sum / double(t.count) : std::nan(""));
-}
-
-// MIN and MAX: of x's type; NaNs are passed over unless there is nothing else.
-// /NAN is accepted for the symmetry with SUM and MEAN: NaNs are passed over
-// either way.
-template <bool Max> void b_extreme(Session &, const CallArgs &a, VYR_VARIABLE *r) {
-    const VYR_VARIABLE &v = reducible(a);
-    flag(a, "NAN");
-    VYR_MEMINT n = element_count(v);
-    const char *data = element_data(v);
-    if (v.type == VYR_TYP_STRING) {
-        auto *s = reinterpret_cast<const VYR_STRING *>(data);
-        std::string_view best = rt::string_of(s[0]);
-        for (VYR_MEMINT i = 1; i < n; i++) {
-            std::string_view x = rt::string_of(s[i]);
-            if (Max ? x > best : x < best) best = x;
-        }
-        set_string(r, best);
-        return;
-    }
-    with_type(v.type, [&](auto *tag) {
-        using T = std::remove_pointer_t<decltype(tag)>;
-        const T *p = reinterpret_cast<const T *>(data);
-        T best = p[0];
-        for (VYR_MEMINT i = 1; i < n; i++) {
-            T x = p[i];
-            if constexpr (std::is_floating_point_v<T>)
-                if (std::isnan(best)) {
-                    best = x;
-                    continue;
-                }
-            if (Max ? x > best : x < best) best = x;
-        }
-        set_number<T>(*r, best);
-    });
-}
-
 // ---- Numbers, element by element ------------------------------------------------
 
 template <MathFn F> void b_math(Session &, const CallArgs &a, VYR_VARIABLE *r) {
@@ -544,13 +488,14 @@ void b_clock(Session &, const CallArgs &, VYR_VARIABLE *r) {
 }
 
 constexpr int any = -1; // no upper bound on the arguments
+constexpr bool yields = true;
 
 // clang-format off
-const char *const nan_keywords[] = {"NAN", nullptr};
+const char *const dim_keywords[] = {"NAN", "DIM", nullptr};
 const char *const format_keywords[] = {"FORMAT", nullptr};
 
 const Builtin builtins[] = {
-    // name        function min max   keywords         implementation
+    // name        function min max   keywords         implementation  yields
     {"ABS",        true,  1,  1,   nullptr,         b_abs},
     {"ACOS",       true,  1,  1,   nullptr,         b_math<MathFn::Acos>},
     {"ARGC",       true,  0,  0,   nullptr,         b_argc},
@@ -578,9 +523,11 @@ const Builtin builtins[] = {
     {"LOG",        true,  1,  1,   nullptr,         b_math<MathFn::Log>},
     {"LOG10",      true,  1,  1,   nullptr,         b_math<MathFn::Log10>},
     {"LONG",       true,  1,  1,   nullptr,         b_convert<VYR_TYP_LONG>},
-    {"MAX",        true,  1,  1,   nan_keywords,    b_extreme<true>},
-    {"MEAN",       true,  1,  1,   nan_keywords,    b_mean},
-    {"MIN",        true,  1,  1,   nan_keywords,    b_extreme<false>},
+    {"MAX",        true,  1,  2,   dim_keywords,    b_max},
+    {"MEAN",       true,  1,  1,   dim_keywords,    b_mean},
+    {"MEDIAN",     true,  1,  1,   dim_keywords,    b_median, yields},
+    {"MIN",        true,  1,  2,   dim_keywords,    b_min},
+    {"PERCENTILE", true,  2,  2,   dim_keywords,    b_percentile, yields},
     {"PRINT",      false, 0,  any, nullptr,         b_print},
     {"RAMP",       true,  1,  any, type_keywords,   b_ramp},
     {"REMOVE",     false, 1,  1,   nullptr,         b_remove},
@@ -591,7 +538,8 @@ const Builtin builtins[] = {
     {"SQRT",       true,  1,  1,   nullptr,         b_math<MathFn::Sqrt>},
     {"STRING",     true,  1,  1,   format_keywords, b_string},
     {"STRLEN",     true,  1,  1,   nullptr,         b_strlen},
-    {"SUM",        true,  1,  1,   nan_keywords,    b_sum},
+    {"STDDEV",     true,  1,  1,   dim_keywords,    b_stddev, yields},
+    {"SUM",        true,  1,  1,   dim_keywords,    b_sum},
     {"TAN",        true,  1,  1,   nullptr,         b_math<MathFn::Tan>},
     {"TYPENAME",   true,  1,  1,   nullptr,         b_typename},
     {"WHERE",      true,  1,  2,   nullptr,         b_where},

@@ -54,6 +54,10 @@ struct Builtin {
     int arg_max;
     const char *const *keywords; // null-terminated, or null when it takes none
     void (*fn)(Session &, const CallArgs &, VYR_VARIABLE *result);
+    // Added after programs were written that define a routine of this name:
+    // a program's own routine of the name (and kind) replaces it, so that
+    // such a program keeps its meaning.
+    bool yields = false;
 };
 
 const Builtin *find_builtin(std::string_view upper_name, bool is_function);

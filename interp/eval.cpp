@@ -488,8 +488,9 @@ inline int operands_of(const Expr &e, const Expr **out) {
 
 // Whether evaluating e may store into a variable: e holds a call that
 // hands a routine a plain name (which the routine gets by reference), and
-// the routine is not a built-in that only reads its arguments. WHERE is the
-// one built-in function that stores into one (its count).
+// the routine is not a built-in that only reads its arguments. WHERE (its
+// count), MIN and MAX (the index) are the built-in functions that store; one
+// that yields may be a program's own routine.
 bool may_store(const Expr &e) {
     switch (e.kind) {
     case ExprKind::Const:
@@ -505,7 +506,8 @@ bool may_store(const Expr &e) {
     }
     case ExprKind::Call: {
         const auto &c = static_cast<const CallExpr &>(e);
-        bool reads_only = find_builtin(c.name, true) && c.name != "WHERE";
+        const Builtin *b = find_builtin(c.name, true);
+        bool reads_only = b && !b->yields && c.name != "WHERE" && c.name != "MIN" && c.name != "MAX";
         for (const Arg &a : c.args) {
             if (!reads_only && a.value->kind == ExprKind::Var) return true;
             if (may_store(*a.value)) return true;
@@ -653,7 +655,8 @@ namespace {
 // variable: the value of a variable of the call's name, when it has one
 // (x(1) written for x[1]), else null.
 void resolve(const CallExpr &c, bool is_function, const Routines *own, const VYR_VARIABLE *variable) {
-    if (const Builtin *b = find_builtin(c.name, is_function)) {
+    const Builtin *b = find_builtin(c.name, is_function);
+    if (b && !(b->yields && own && own->find(c.name, is_function))) {
         c.target.builtin = b;
         return;
     }

@@ -58,11 +58,13 @@ std::string syntax_text(const ParseError &e, std::string_view src, std::string_v
 }
 
 // The program's routines may not take the name of a built-in or of a
-// module's routine (of either kind, so that a call never means two things).
+// module's routine (of either kind, so that a call never means two things),
+// except that of a built-in that yields to them.
 void check_routine_names(const Program &p) {
+    auto taken = [](const Builtin *b) { return b && !b->yields; };
     for (const auto &d : p.routines) {
         const char *whose = nullptr;
-        if (find_builtin(d->name, true) || find_builtin(d->name, false)) whose = "a built-in routine";
+        if (taken(find_builtin(d->name, true)) || taken(find_builtin(d->name, false))) whose = "a built-in routine";
         else if (rt::find_routine(d->name, true) || rt::find_routine(d->name, false)) whose = "a routine of a module";
         if (whose)
             throw ParseError{d->line, d->col,

@@ -22,10 +22,10 @@ constexpr std::string_view host_error_names[] = {
     "VYR_M_UNDEFINED",  "VYR_M_CONVERSION", "VYR_M_SHAPE",     "VYR_M_KEYWORD",
     "VYR_M_NARGS",      "VYR_M_SUBSCRIPT", "VYR_M_MATH",       "VYR_M_NOROUTINE",
     "VYR_M_SYNTAX",     "VYR_M_BADDIM",    "VYR_M_NOMEM",      "VYR_M_IO",
-    "VYR_M_INTERRUPT",  "VYR_M_RECURSION",
+    "VYR_M_INTERRUPT",  "VYR_M_RECURSION", "VYR_M_BADVALUE",
 };
 // clang-format on
-static_assert(std::size(host_error_names) == size_t(HostError::RECURSION) + 1);
+static_assert(std::size(host_error_names) == size_t(HostError::BADVALUE) + 1);
 
 void default_sink(std::string_view text) {
     std::string line = "% ";

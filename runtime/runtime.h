@@ -35,7 +35,9 @@ struct Error {
 // SYNTAX -1013, BADDIM -1014 (a dimension below 1), NOMEM -1015 (an array
 // too large to allocate), IO -1016 (a file operation of the host's own),
 // INTERRUPT -1017 (Ctrl-C; the interpreter raises it, TRY does not catch it),
-// RECURSION -1018 (calls of the program's own routines nest too deeply).
+// RECURSION -1018 (calls of the program's own routines nest too deeply),
+// BADVALUE -1019 (an argument's value is outside what the routine takes: a
+// percentile past 100, a bin size of 0).
 // Module messages keep their block codes (0 to 1-n).
 enum class HostError {
     NOTSCALAR,
@@ -56,6 +58,7 @@ enum class HostError {
     IO,
     INTERRUPT,
     RECURSION,
+    BADVALUE,
 };
 
 std::string_view host_error_name(HostError e);

@@ -1,0 +1,269 @@
+#!/usr/bin/env python3
+"""Checks the analysis built-ins of vyr against numpy, a table of cases per
+form.
+
+The fixture arrays below are written into one vyr program as literals (their
+values read back exactly), every case of the table is evaluated there and
+printed with its type and dimensions, and each result is compared with what
+numpy computes from the same array. vyr lists dimensions fastest first, so
+a vyr array of dimensions [4, 3, 2] is the numpy array of shape (2, 3, 4)
+holding the same elements in the same order, and DIM=k of a rank-r array is
+numpy's axis r - k.
+
+A case is (vyr, numpy, type): vyr an expression, or statements and then the
+expression after ' ;; '; numpy a function of the fixture dictionary; type
+the vyr type expected. Integers and DOUBLE results of selections must agree
+exactly, sums and means to 1e-12, FLOAT results to 2e-6 (numpy sums FLOAT in
+FLOAT, vyr in DOUBLE); NaN where numpy gives NaN.
+
+    numpy_oracle.py --vyr build/vyr [-k WORD]
+"""
+import argparse
+import math
+import os
+import subprocess
+import sys
+import tempfile
+
+import numpy as np
+
+rng = np.random.default_rng(21)
+
+
+def with_nans(a, share=0.2):
+    a = a.copy()
+    a[rng.random(a.shape) < share] = np.nan
+    return a
+
+
+# Fixtures: numpy arrays (shapes in numpy order).
+F = {}
+F["D3"] = rng.normal(10, 3, (5, 4, 6))                 # vyr 6 x 4 x 5, DOUBLE
+F["F3"] = rng.normal(10, 3, (5, 4, 6)).astype(np.float32)
+F["N3"] = with_nans(rng.normal(0, 1, (4, 3, 7)))       # NaNs here and there
+F["N3"][0, 0, :] = np.nan                             # a whole column of NaNs along DIM=1
+F["N3"][:, 1, 2] = np.nan                             # ... and along DIM=3
+F["G3"] = with_nans(rng.normal(0, 1, (4, 3, 7))).astype(np.float32)
+F["L2"] = rng.integers(-1000, 1000, (3, 8)).astype(np.int32)
+F["BIG"] = np.array([2147483647, 2147483647, -5, 2147483647], dtype=np.int32)
+F["I64"] = np.array([9007199254740993, -3, 2**62, 7], dtype=np.int64)
+F["B1"] = np.array([200, 100, 255, 3, 3], dtype=np.uint8)
+F["S1"] = np.array([-32768, 5, 32767, 5], dtype=np.int16)
+F["TIES"] = np.array([3.0, 1.0, 3.0, 1.0, 2.0])
+F["ONE"] = np.array([4.5])
+F["V"] = rng.normal(0, 1, 101)
+
+VYR_TYPES = {np.float64: "DOUBLE", np.float32: "FLOAT", np.int32: "LONG", np.int64: "INT64", np.uint8: "BYTE",
+             np.int16: "SHORT"}
+VYR_CONVERT = {"DOUBLE": "DOUBLE", "FLOAT": "FLOAT", "LONG": "LONG", "INT64": "INT64", "BYTE": "BYTE",
+               "SHORT": "SHORT"}
+
+
+def literal(a):
+    t = VYR_TYPES[a.dtype.type]
+    suffix = "LL" if t == "INT64" else ""
+    vals = []
+    for x in a.ravel():
+        if t in ("DOUBLE", "FLOAT"):
+            vals.append("(0.0 / 0.0)" if math.isnan(x) else repr(float(x)))
+        else:
+            vals.append(str(int(x)) + suffix)
+    text = "%s([%s])" % (VYR_CONVERT[t], ", ".join(vals))
+    if a.ndim > 1:
+        text = "RESHAPE(%s, %s)" % (text, ", ".join(str(d) for d in reversed(a.shape)))
+    return text
+
+
+def ax(a, k):
+    """numpy's axis for vyr's DIM=k of a."""
+    return a.ndim - k
+
+
+def pct(a, p, axis=None, nan=False):
+    return (np.nanpercentile if nan else np.percentile)(a, p, axis=axis)
+
+
+def nanstd(a, axis=None):
+    with np.errstate(all="ignore"):
+        import warnings
+        with warnings.catch_warnings():
+            warnings.simplefilter("ignore")
+            return np.nanstd(a, axis=axis, ddof=1)
+
+
+def quiet(f):
+    def g(d):
+        import warnings
+        with warnings.catch_warnings(), np.errstate(all="ignore"):
+            warnings.simplefilter("ignore")
+            return f(d)
+    return g
+
+
+# (vyr, numpy, vyr type of the result)
+CASES = [
+    # SUM and MEAN, whole and along each dimension.
+    ("SUM(D3)", lambda d: np.sum(d["D3"]), "DOUBLE"),
+    ("SUM(D3, DIM=1)", lambda d: np.sum(d["D3"], axis=2), "DOUBLE"),
+    ("SUM(D3, DIM=2)", lambda d: np.sum(d["D3"], axis=1), "DOUBLE"),
+    ("SUM(D3, DIM=3)", lambda d: np.sum(d["D3"], axis=0), "DOUBLE"),
+    ("MEAN(D3, DIM=2)", lambda d: np.mean(d["D3"], axis=1), "DOUBLE"),
+    ("MEAN(F3, DIM=3)", lambda d: np.mean(d["F3"].astype(np.float64), axis=0).astype(np.float32), "FLOAT"),
+    ("MEAN(F3, DIM=1)", lambda d: np.mean(d["F3"].astype(np.float64), axis=2).astype(np.float32), "FLOAT"),
+    ("MEAN(F3)", lambda d: np.mean(d["F3"].astype(np.float64)), "DOUBLE"),
+    ("SUM(N3, DIM=3)", lambda d: np.sum(d["N3"], axis=0), "DOUBLE"),
+    ("SUM(N3, DIM=2, /NAN)", quiet(lambda d: np.where(np.all(np.isnan(d["N3"]), axis=1), np.nan,
+                                                     np.nansum(d["N3"], axis=1))), "DOUBLE"),
+    ("MEAN(N3, DIM=1, /NAN)", quiet(lambda d: np.nanmean(d["N3"], axis=2)), "DOUBLE"),
+    ("MEAN(N3, DIM=3, /NAN)", quiet(lambda d: np.nanmean(d["N3"], axis=0)), "DOUBLE"),
+    ("MEAN(G3, DIM=3, /NAN)", quiet(lambda d: np.nanmean(d["G3"].astype(np.float64), axis=0).astype(np.float32)),
+     "FLOAT"),
+    ("SUM(L2, DIM=1)", lambda d: np.sum(d["L2"], axis=1).astype(np.float64), "DOUBLE"),
+    ("MEAN(L2, DIM=2)", lambda d: np.mean(d["L2"], axis=0), "DOUBLE"),
+    # Integers are summed without overflow.
+    ("SUM(BIG)", lambda d: np.float64(np.sum(d["BIG"], dtype=np.int64)), "DOUBLE"),
+    ("SUM(BIG, DIM=1)", lambda d: np.float64(np.sum(d["BIG"], dtype=np.int64)), "DOUBLE"),
+    ("MEAN(B1, DIM=1)", lambda d: np.mean(d["B1"]), "DOUBLE"),
+    ("SUM(S1, DIM=1)", lambda d: np.float64(np.sum(d["S1"], dtype=np.int64)), "DOUBLE"),
+    ("SUM(ONE, DIM=1)", lambda d: np.sum(d["ONE"]), "DOUBLE"),
+    ("SUM(RESHAPE(ONE, 1, 1), DIM=2)", lambda d: np.sum(d["ONE"].reshape(1, 1), axis=0), "DOUBLE"),
+    # MIN and MAX: of the type; NaNs passed over (numpy's nanmin).
+    ("MIN(D3, DIM=3)", lambda d: np.min(d["D3"], axis=0), "DOUBLE"),
+    ("MAX(F3, DIM=1)", lambda d: np.max(d["F3"], axis=2), "FLOAT"),
+    ("MAX(N3, DIM=2)", quiet(lambda d: np.nanmax(d["N3"], axis=1)), "DOUBLE"),
+    ("MIN(N3, DIM=1)", quiet(lambda d: np.nanmin(d["N3"], axis=2)), "DOUBLE"),
+    ("MIN(L2, DIM=2)", lambda d: np.min(d["L2"], axis=0), "LONG"),
+    ("MAX(I64)", lambda d: np.max(d["I64"]), "INT64"),
+    ("MIN(B1, DIM=1)", lambda d: np.min(d["B1"]), "BYTE"),
+    # The index of the first smallest or largest (numpy's argmin, nanargmin).
+    ("r = MIN(D3, i) ;; i", lambda d: np.argmin(d["D3"]).astype(np.int32), "LONG"),
+    ("r = MAX(TIES, i) ;; i", lambda d: np.int32(np.argmax(d["TIES"])), "LONG"),
+    ("r = MIN(TIES, i) ;; i", lambda d: np.int32(np.argmin(d["TIES"])), "LONG"),
+    ("r = MIN(N3, i) ;; i", lambda d: np.int32(np.nanargmin(d["N3"])), "LONG"),
+    ("r = MAX(L2, i) ;; i", lambda d: np.int32(np.argmax(d["L2"])), "LONG"),
+    # Along a dimension, i holds storage indices into x.
+    ("r = MIN(D3, i, DIM=2) ;; i",
+     lambda d: np.ravel_multi_index(
+         (np.arange(5)[:, None], np.argmin(d["D3"], axis=1), np.arange(6)[None, :]), (5, 4, 6)).astype(np.int32),
+     "LONG"),
+    ("r = MAX(D3, i, DIM=3) ;; i",
+     lambda d: np.ravel_multi_index(
+         (np.argmax(d["D3"], axis=0), np.arange(4)[:, None], np.arange(6)[None, :]), (5, 4, 6)).astype(np.int32),
+     "LONG"),
+    ("r = MAX(L2, i, DIM=1) ;; i",
+     lambda d: (np.argmax(d["L2"], axis=1) + 8 * np.arange(3)).astype(np.int32), "LONG"),
+    # MEDIAN.
+    ("MEDIAN(D3)", lambda d: np.median(d["D3"]), "DOUBLE"),
+    ("MEDIAN(V)", lambda d: np.median(d["V"]), "DOUBLE"),
+    ("MEDIAN(TIES)", lambda d: np.median(d["TIES"]), "DOUBLE"),
+    ("MEDIAN(D3, DIM=1)", lambda d: np.median(d["D3"], axis=2), "DOUBLE"),
+    ("MEDIAN(D3, DIM=2)", lambda d: np.median(d["D3"], axis=1), "DOUBLE"),
+    ("MEDIAN(D3, DIM=3)", lambda d: np.median(d["D3"], axis=0), "DOUBLE"),
+    ("MEDIAN(F3, DIM=3)", lambda d: np.median(d["F3"], axis=0), "FLOAT"),
+    ("MEDIAN(L2, DIM=1)", lambda d: np.median(d["L2"], axis=1), "DOUBLE"),
+    ("MEDIAN(L2)", lambda d: np.median(d["L2"]), "DOUBLE"),
+    ("MEDIAN(N3, DIM=3)", lambda d: np.median(d["N3"], axis=0), "DOUBLE"),
+    ("MEDIAN(N3, DIM=3, /NAN)", quiet(lambda d: np.nanmedian(d["N3"], axis=0)), "DOUBLE"),
+    ("MEDIAN(N3, DIM=1, /NAN)", quiet(lambda d: np.nanmedian(d["N3"], axis=2)), "DOUBLE"),
+    ("MEDIAN(G3, DIM=2, /NAN)", quiet(lambda d: np.nanmedian(d["G3"], axis=1)), "FLOAT"),
+    ("MEDIAN(ONE)", lambda d: np.median(d["ONE"]), "DOUBLE"),
+    ("MEDIAN(I64)", lambda d: np.median(d["I64"]), "DOUBLE"),
+    # STDDEV, n - 1 below.
+    ("STDDEV(D3)", lambda d: np.std(d["D3"], ddof=1), "DOUBLE"),
+    ("STDDEV(D3, DIM=1)", lambda d: np.std(d["D3"], axis=2, ddof=1), "DOUBLE"),
+    ("STDDEV(D3, DIM=3)", lambda d: np.std(d["D3"], axis=0, ddof=1), "DOUBLE"),
+    ("STDDEV(F3, DIM=2)", lambda d: np.std(d["F3"].astype(np.float64), axis=1, ddof=1).astype(np.float32), "FLOAT"),
+    ("STDDEV(L2, DIM=2)", lambda d: np.std(d["L2"], axis=0, ddof=1), "DOUBLE"),
+    ("STDDEV(N3, DIM=3)", quiet(lambda d: np.std(d["N3"], axis=0, ddof=1)), "DOUBLE"),
+    ("STDDEV(N3, DIM=3, /NAN)", lambda d: nanstd(d["N3"], axis=0), "DOUBLE"),
+    ("STDDEV(N3, DIM=1, /NAN)", lambda d: nanstd(d["N3"], axis=2), "DOUBLE"),
+    ("STDDEV(ONE)", quiet(lambda d: np.std(d["ONE"], ddof=1)), "DOUBLE"),
+    # PERCENTILE, linear between the nearest ranks.
+    ("PERCENTILE(V, 0)", lambda d: pct(d["V"], 0), "DOUBLE"),
+    ("PERCENTILE(V, 100)", lambda d: pct(d["V"], 100), "DOUBLE"),
+    ("PERCENTILE(V, 37.5)", lambda d: pct(d["V"], 37.5), "DOUBLE"),
+    ("PERCENTILE(V, [5, 25, 50, 75, 95])", lambda d: pct(d["V"], [5, 25, 50, 75, 95]), "DOUBLE"),
+    ("PERCENTILE(TIES, 62.5)", lambda d: pct(d["TIES"], 62.5), "DOUBLE"),
+    ("PERCENTILE(D3, 90, DIM=1)", lambda d: pct(d["D3"], 90, axis=2), "DOUBLE"),
+    ("PERCENTILE(D3, 10, DIM=3)", lambda d: pct(d["D3"], 10, axis=0), "DOUBLE"),
+    ("PERCENTILE(D3, [10, 90], DIM=2)", lambda d: pct(d["D3"], [10, 90], axis=1), "DOUBLE"),
+    ("PERCENTILE(L2, 33, DIM=1)", lambda d: pct(d["L2"], 33, axis=1), "DOUBLE"),
+    ("PERCENTILE(F3, 75, DIM=3)", lambda d: pct(d["F3"], 75, axis=0), "FLOAT"),
+    ("PERCENTILE(N3, 50, DIM=3)", lambda d: pct(d["N3"], 50, axis=0), "DOUBLE"),
+    ("PERCENTILE(N3, 80, DIM=3, /NAN)", quiet(lambda d: pct(d["N3"], 80, axis=0, nan=True)), "DOUBLE"),
+    # numpy subtracts INT64 neighbours as integers and gives ...499 here; vyr
+    # takes them as doubles first, as numpy does with DOUBLE, and gives the
+    # true mean of 7 and 9007199254740993, rounded.
+    ("PERCENTILE(I64, 50)", lambda d: pct(d["I64"].astype(np.float64), 50), "DOUBLE"),
+]
+
+
+def vyr_program(cases):
+    lines = ["%s = %s" % (name, literal(a)) for name, a in F.items()]
+    for k, (code, _, _) in enumerate(cases):
+        parts = code.split(" ;; ")
+        lines.extend(parts[:-1])
+        lines.append("r = " + parts[-1])
+        lines.append("PRINT, 'case', %d, TYPENAME(r), ':', DIMS(r), ':', RESHAPE(r, LEN(r))" % k)
+    return "\n".join(lines) + "\n"
+
+
+def parse(value):
+    return float(value) if value not in ("nan", "inf", "-inf") else float(value)
+
+
+def compare(code, want, vtype, got_type, dims, values):
+    want = np.asarray(want)
+    want_dims = [int(x) for x in reversed(want.shape)] or [0]
+    if got_type != vtype:
+        return "type %s, expected %s" % (got_type, vtype)
+    if dims != want_dims:
+        return "dimensions %s, expected %s" % (dims, want_dims)
+    flat = want.ravel()
+    if len(flat) != len(values):
+        return "%d values, expected %d" % (len(values), len(flat))
+    summed = any(w in code for w in ("SUM", "MEAN", "STDDEV"))
+    tol = 2e-6 if vtype == "FLOAT" else 1e-12 if summed else 0.0
+    for k, (g, w) in enumerate(zip(values, flat)):
+        w = float(w)
+        if math.isnan(w) or math.isnan(g):
+            if not (math.isnan(w) and math.isnan(g)):
+                return "element %d is %r, expected %r" % (k, g, w)
+            continue
+        if abs(g - w) > tol * max(1.0, abs(w)):
+            return "element %d is %r, expected %r" % (k, g, w)
+    return None
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--vyr", required=True)
+    ap.add_argument("-k", default="")
+    args = ap.parse_args()
+    cases = [c for c in CASES if args.k in c[0]]
+    with tempfile.TemporaryDirectory() as tmp:
+        path = os.path.join(tmp, "oracle.vyr")
+        with open(path, "w") as f:
+            f.write(vyr_program(cases))
+        run = subprocess.run([args.vyr, path], capture_output=True, text=True)
+    if run.returncode != 0:
+        print(run.stdout[-2000:], run.stderr, file=sys.stderr)
+        sys.exit("vyr failed")
+    results = {}
+    for line in run.stdout.splitlines():
+        head, dims, vals = line.split(" : ")
+        _, k, typ = head.split()
+        results[int(k)] = (typ, [int(x) for x in dims.split()], [parse(v) for v in vals.split()])
+    failures = 0
+    for k, (code, fn, vtype) in enumerate(cases):
+        want = fn(F)
+        problem = compare(code, want, vtype, *results[k]) if k in results else "no output"
+        if problem:
+            failures += 1
+            print("FAIL %s: %s" % (code, problem))
+    print("%d cases, %d failed" % (len(cases), failures))
+    sys.exit(1 if failures else 0)
+
+
+if __name__ == "__main__":
+    main()

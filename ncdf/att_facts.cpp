@@ -4,6 +4,7 @@
 // destructor or calls the host; without memory a file's record is dropped.
 #include "att_facts.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -121,8 +122,10 @@ bool ncdf_att_facts_find(int id, int varid, const char *name, nc_type *type, siz
     const ncdf_dataset *d = ncdf_table_find(id);
     if (!d || d->dead || d->writable || d->root != id) return false;
     kept_file *f = file_of(id);
-    if (!f || f->failed || varid < -1 || static_cast<size_t>(varid + 1) >= f->n_runs) return false;
-    const kept_run &run = f->runs[varid + 1];
+    // Compared before adding: varid + 1 would overflow for the largest id.
+    if (!f || f->failed || varid < -1 || static_cast<int64_t>(varid) + 1 >= static_cast<int64_t>(f->n_runs))
+        return false;
+    const kept_run &run = f->runs[static_cast<size_t>(static_cast<int64_t>(varid) + 1)];
     if (!run.whole || !ascii(name)) return false;
     size_t n = std::strlen(name);
     for (size_t i = run.first; i < run.first + run.count; i++) {

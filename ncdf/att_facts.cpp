@@ -107,7 +107,7 @@ void ncdf_att_facts_add(int root, const char *name, nc_type type, size_t len) {
         f->failed = true;
         return;
     }
-    std::memcpy(f->text + f->n_text, name, n);
+    if (n > 0) std::memcpy(f->text + f->n_text, name, n); // an empty name may find no text yet
     f->atts[f->n_atts++] = kept_att{f->n_text, n, type, len};
     f->n_text += n;
     f->runs[f->n_runs - 1].count++;
@@ -130,7 +130,7 @@ bool ncdf_att_facts_find(int id, int varid, const char *name, nc_type *type, siz
     size_t n = std::strlen(name);
     for (size_t i = run.first; i < run.first + run.count; i++) {
         const kept_att &a = f->atts[i];
-        if (a.name_len == n && std::memcmp(f->text + a.name_at, name, n) == 0) {
+        if (a.name_len == n && (n == 0 || std::memcmp(f->text + a.name_at, name, n) == 0)) {
             *type = a.type;
             *len = a.len;
             return true;

@@ -13,7 +13,10 @@
 //
 // The names are read into a buffer as long as the file, since no name in a
 // file is longer than the file: the buffer is mapped, and only the pages a
-// name is written to are ever touched. The attributes of a netCDF-4 file are
+// name is written to are ever touched. A name is measured by where the
+// library stopped writing, not by its first null: a classic header declares
+// a name's length, and the library copies that many bytes, nulls included
+// ("ab\0..." declared 300 bytes long is 300 bytes to the caller's buffer). The attributes of a netCDF-4 file are
 // loaded by the library only when first asked for, so their names are
 // checked where the module asks for one (ncdf_attname), not at open.
 #include "header_check.h"
@@ -43,7 +46,7 @@ bool take_room(name_room &room, const char *path) {
     struct stat st {};
     if (stat(path, &st) != 0) return false;
     room.file_size = static_cast<size_t>(st.st_size);
-    room.size = (room.file_size > NC_MAX_NAME ? room.file_size : NC_MAX_NAME) + 1;
+    room.size = (room.file_size > NC_MAX_NAME + 1 ? room.file_size : NC_MAX_NAME + 1) + 1; // the marker's byte too
     void *map = mmap(nullptr, room.size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
                      -1, 0);
     room.buf = map == MAP_FAILED ? nullptr : static_cast<char *>(map);
@@ -60,10 +63,21 @@ void give_back(name_room &room) {
 // from run to run): there only names shorter than that are whole.
 size_t longest_name(bool classic) { return classic ? NC_MAX_NAME : NC_MAX_NAME - 1; }
 
-// Whether the name the library has just put in buf (got: its result) is
-// too long. A failed inquiry is no finding: the library reports it again
-// to whichever routine asks.
-bool too_long(int got, const char *buf, size_t longest) { return got == NC_NOERR && std::strlen(buf) > longest; }
+// Whether the name that inquire puts in buf is too long: by its text, or
+// because the library wrote the byte after the longest text and its null.
+// That byte is set to a marker before the inquiry, and the inquiry made
+// twice, with two markers, since a name may hold either one there. A
+// failed inquiry is no finding: the library reports it again to whichever
+// routine asks.
+template <class Inquire> bool too_long(Inquire inquire, char *buf, size_t longest) {
+    const unsigned char markers[] = {0xA5, 0x5A};
+    for (unsigned char marker : markers) {
+        buf[longest + 1] = static_cast<char>(marker);
+        if (inquire() != NC_NOERR) return false;
+        if (std::strlen(buf) > longest || static_cast<unsigned char>(buf[longest + 1]) != marker) return true;
+    }
+    return false;
+}
 
 // The attributes of varid (NC_GLOBAL too) of a classic file: names, and
 // declared sizes, which cannot exceed the file. What is found is kept for
@@ -76,8 +90,9 @@ int check_attributes(int cdfid, int varid, const name_room &room) {
         return NC_NOERR;
     }
     for (int i = 0; i < natts; i++) {
-        int got = nc_inq_attname(cdfid, varid, i, room.buf);
-        if (too_long(got, room.buf, NC_MAX_NAME)) return NC_EMAXNAME;
+        int got = NC_NOERR;
+        auto name = [&] { return got = nc_inq_attname(cdfid, varid, i, room.buf); };
+        if (too_long(name, room.buf, NC_MAX_NAME)) return NC_EMAXNAME;
         nc_type type = 0;
         size_t len = 0, size = 0, bytes = 0;
         if (got != NC_NOERR || nc_inq_att(cdfid, varid, room.buf, &type, &len) != NC_NOERR ||
@@ -115,19 +130,20 @@ int check_group(int gid, char *buf, size_t longest) {
     int n = 0, r = NC_NOERR;
     int *ids = member_ids(gid, dimids, &n);
     for (int i = 0; r == NC_NOERR && i < n; i++)
-        if (too_long(nc_inq_dimname(gid, ids[i], buf), buf, longest)) r = NC_EMAXNAME;
+        if (too_long([&] { return nc_inq_dimname(gid, ids[i], buf); }, buf, longest)) r = NC_EMAXNAME;
     std::free(ids);
     if (r != NC_NOERR) return r;
 
     ids = member_ids(gid, nc_inq_varids, &n);
     for (int i = 0; r == NC_NOERR && i < n; i++)
-        if (too_long(nc_inq_varname(gid, ids[i], buf), buf, longest)) r = NC_EMAXNAME;
+        if (too_long([&] { return nc_inq_varname(gid, ids[i], buf); }, buf, longest)) r = NC_EMAXNAME;
     std::free(ids);
     if (r != NC_NOERR) return r;
 
     ids = member_ids(gid, nc_inq_grps, &n);
     for (int i = 0; r == NC_NOERR && i < n; i++)
-        r = too_long(nc_inq_grpname(ids[i], buf), buf, longest) ? NC_EMAXNAME : check_group(ids[i], buf, longest);
+        r = too_long([&] { return nc_inq_grpname(ids[i], buf); }, buf, longest) ? NC_EMAXNAME
+                                                                                : check_group(ids[i], buf, longest);
     std::free(ids);
     return r;
 }
@@ -165,8 +181,9 @@ int ncdf_attname(int cdfid, int varid, int attnum, char *name) {
     if (d && classic_format(cdfid)) return nc_inq_attname(cdfid, varid, attnum, name); // checked at open
     name_room room;
     if (!take_room(room, d ? d->path : "")) return NC_ENOMEM;
-    int r = nc_inq_attname(cdfid, varid, attnum, room.buf);
-    if (too_long(r, room.buf, longest_name(false))) r = NC_EMAXNAME;
+    int r = NC_NOERR;
+    if (too_long([&] { return r = nc_inq_attname(cdfid, varid, attnum, room.buf); }, room.buf, longest_name(false)))
+        r = NC_EMAXNAME;
     if (r == NC_NOERR) std::memcpy(name, room.buf, std::strlen(room.buf) + 1);
     give_back(room);
     return r;

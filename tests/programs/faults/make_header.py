@@ -4,12 +4,15 @@ would put in a header: one dimension, one BYTE variable over it whose data
 lie past the end of the file, and optionally one global BYTE attribute.
 
     make_header.py OUT.nc [--cdf5] [--length N] [--dim-name N] [--var-name N]
-                          [--att-name N] [--att-length N]
+                          [--att-name N] [--att-length N] [--var-att-name N]
+                          [--nul-at K]
 
 --length is the dimension's length; the --*-name options make that name N
 bytes long (the library accepts a name of any length when it reads a
 header); --att-length declares an attribute of N bytes of which only a few
-are in the file.
+are in the file; --var-att-name gives the variable an attribute with a
+name N bytes long. --nul-at puts a null byte at byte K of every name longer
+than K (the header still declares the whole length).
 """
 import argparse
 import struct
@@ -24,12 +27,16 @@ def main():
     ap.add_argument("--var-name", type=int, default=1)
     ap.add_argument("--att-name", type=int, default=0)
     ap.add_argument("--att-length", type=int, default=0)
+    ap.add_argument("--var-att-name", type=int, default=0)
+    ap.add_argument("--nul-at", type=int, default=-1)
     a = ap.parse_args()
     size = ">q" if a.cdf5 else ">i"  # counts and lengths: 8 bytes in CDF-5
     begin = ">q" if a.cdf5 else ">i"
 
     def name(text):
         b = text.encode()
+        if 0 <= a.nul_at < len(b):
+            b = b[:a.nul_at] + b"\0" + b[a.nul_at + 1:]
         return struct.pack(size, len(b)) + b + b"\0" * (-len(b) % 4)
 
     def tag(t, n):
@@ -45,7 +52,11 @@ def main():
     else:
         out += tag(0, 0)
     out += tag(NC_VARIABLE, 1) + name("v" * a.var_name) + struct.pack(size, 1) + struct.pack(size, 0)
-    out += tag(0, 0)
+    if a.var_att_name:
+        out += tag(NC_ATTRIBUTE, 1) + name("b" * a.var_att_name)
+        out += struct.pack(">i", NC_BYTE) + struct.pack(size, 4) + b"\1\2\3\4"
+    else:
+        out += tag(0, 0)
     vsize = min(a.length, 2**62) if a.cdf5 else min(a.length, 2**31 - 4)
     out += struct.pack(">i", NC_BYTE) + struct.pack(size, vsize)
     out += struct.pack(begin, len(out) + struct.calcsize(begin))

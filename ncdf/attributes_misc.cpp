@@ -13,6 +13,7 @@
 #include "header_check.h"
 #include "ids.h"
 #include "messages.h"
+#include "names.h"
 #include "routines.h"
 #include "type_keywords.h"
 
@@ -77,8 +78,10 @@ VYR_VPTR VYR_ncdf_attcopy(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
     status = -1;
     if (!c.owner.unresolved && !out.unresolved) {
         nc_type type = NC_NAT;
-        if (nc_inq_atttype(c.cdfid, c.owner.varid, c.name, &type) == NC_NOERR &&
-            att_fill_value_refused(out_cdfid, out.varid, c.name, type)) {
+        if (int code = ncdf_check_new_name(out_cdfid, c.name)) {
+            att_report(c, code, "copy");
+        } else if (nc_inq_atttype(c.cdfid, c.owner.varid, c.name, &type) == NC_NOERR &&
+                   att_fill_value_refused(out_cdfid, out.varid, c.name, type)) {
             att_report(c, NC_EBADTYPE, "copy"); // as the library answers, with nothing written
         } else {
             status = ncattcopy(c.cdfid, c.owner.varid, c.name, out_cdfid, out.varid);
@@ -96,7 +99,8 @@ void VYR_ncdf_attrename(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
     const char *new_name = VYR_NCDFStringArg(c.operand);
 
     if (!c.owner.unresolved) {
-        status = ncattrename(c.cdfid, c.owner.varid, c.name, new_name);
+        ncerr = ncdf_check_new_name(c.cdfid, new_name);
+        status = ncerr != NC_NOERR ? -1 : ncattrename(c.cdfid, c.owner.varid, c.name, new_name);
         if (status == -1) att_report(c, ncerr, "rename", new_name);
     }
     if (c.free_kw) VYR_KWFree();

@@ -15,6 +15,7 @@
 #include "attributes.h"
 #include "data_calls.h"
 #include "messages.h"
+#include "names.h"
 #include "routines.h"
 #include "type_keywords.h"
 #include "types.h"
@@ -111,7 +112,9 @@ void VYR_ncdf_attput(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
                                             : &value->value.str;
             data = ncdf_string_pointers(strings, count, &pointers);
         }
-        if (att_fill_value_refused(c.cdfid, c.owner.varid, c.name, static_cast<nc_type>(type))) {
+        if ((code = ncdf_check_new_name(c.cdfid, c.name)) != NC_NOERR) {
+            // refused before the library sees it
+        } else if (att_fill_value_refused(c.cdfid, c.owner.varid, c.name, static_cast<nc_type>(type))) {
             code = NC_EBADTYPE; // the library's own answer, with nothing written
         } else if (type == NC_CHAR && no_null) {
             // The text up to its first null. LENGTH shortens it as it

@@ -13,6 +13,7 @@
 #include "errors.h"
 #include "ids.h"
 #include "messages.h"
+#include "names.h"
 #include "routines.h"
 #include "values.h"
 
@@ -72,8 +73,8 @@ VYR_VPTR VYR_ncdf_dimdef(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
     // classic file refuses it (NC_EDIMSIZE); neither may see it wrapped.
     long size = kw_unlimited ? NC_UNLIMITED : VYR_NCDFInt64Scalar(args[2]);
 
-    ncerr = 0;
-    int r = ncdimdef(cdfid, name, size);
+    ncerr = ncdf_check_new_name(cdfid, name);
+    int r = ncerr != NC_NOERR ? -1 : ncdimdef(cdfid, name, size);
     if (r == -1) ncdf_inform(dimdef_causes, ncerr, {.cdfid = cdfid, .name = name, .number = message_int(size)});
     if (kwfree) VYR_KWFree();
     return ncdf_ok(r, !ncdf_verbose()); // quiet, the failure is "Operation Failed."
@@ -117,8 +118,8 @@ void VYR_ncdf_dimrename(int, VYR_VPTR argv[], VYR_KW_ARGS *) {
     int cdfid = get_cdfid(argv[0]);
     int dimid = get_dimid(cdfid, argv[1]);
     const char *name = VYR_NCDFStringArg(argv[2]);
-    ncerr = 0;
-    if (ncdimrename(cdfid, dimid, name) == -1) {
+    ncerr = ncdf_check_new_name(cdfid, name);
+    if (ncerr != NC_NOERR || ncdimrename(cdfid, dimid, name) == -1) {
         ncdf_report_cause(dimrename_causes, ncerr, VYR_MSG_IO_ERROR, {.cdfid = cdfid, .dimid = dimid, .name = name});
     }
 }

@@ -19,6 +19,7 @@
 #include "errors.h"
 #include "ids.h"
 #include "messages.h"
+#include "names.h"
 #include "routines.h"
 
 namespace {
@@ -173,7 +174,8 @@ VYR_VPTR VYR_ncdf_groupdef(int, VYR_VPTR argv[], VYR_KW_ARGS *) {
     int parent = get_cdfid(argv[0]);
     const char *name = VYR_NCDFStringArg(argv[1]);
     int grpid = -1;
-    int code = nc_def_grp(parent, name, &grpid);
+    int code = ncdf_check_new_name(parent, name);
+    if (code == NC_NOERR) code = nc_def_grp(parent, name, &grpid);
     if (code != NC_NOERR) group_failed_for(groupdef_causes, code, parent, name);
     return ncdf_ok(grpid, 0);
 }
@@ -215,6 +217,7 @@ void VYR_ncdf_grouprename(int, VYR_VPTR argv[], VYR_KW_ARGS *) {
     // what it means. A classic file has its root alone.
     int parent = 0;
     if (nc_inq_grp_parent(grpid, &parent) != NC_NOERR) group_failed(grouprename_causes, NC_EBADGRPID, grpid);
-    int code = nc_rename_grp(grpid, name);
+    int code = ncdf_check_new_name(grpid, name);
+    if (code == NC_NOERR) code = nc_rename_grp(grpid, name);
     if (code != NC_NOERR) group_failed(grouprename_causes, code, grpid, name);
 }

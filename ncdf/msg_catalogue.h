@@ -146,4 +146,5 @@ MSG(VYR_M_NCDF_ENCODE_RANGE,                 -131, "%NCannot encode %s into vari
 MSG(VYR_M_NCDF_ENCODE_MISSING,               -132, "%NCannot encode %s into variable %s: it packs to a fill or missing value.") // ERROR
 MSG(VYR_M_NCDF_ENCODE_NOFILL,                -133, "%NCannot encode NaN into variable %s: it has no _FillValue or missing_value.") // ERROR
 MSG(VYR_M_NCDF_MISSING_NODECODE,             -134, "%NMISSING is given without /DECODE.") // ERROR
+MSG(VYR_M_NCDF_NAME_TOOLONG,                 -135, "%NA name of %d bytes is too long for a netCDF-4 file, which keeps names of at most %d bytes.") // INFO
 // clang-format on

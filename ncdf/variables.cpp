@@ -17,6 +17,7 @@
 #include "errors.h"
 #include "ids.h"
 #include "messages.h"
+#include "names.h"
 #include "routines.h"
 #include "type_keywords.h"
 #include "types.h"
@@ -86,8 +87,8 @@ VYR_VPTR VYR_ncdf_vardef(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
     }
     int type = get_type(NC_FLOAT);
 
-    ncerr = 0;
-    int r = ncvardef(cdfid, name, type, ndims, dimids);
+    ncerr = ncdf_check_new_name(cdfid, name);
+    int r = ncerr != NC_NOERR ? -1 : ncvardef(cdfid, name, type, ndims, dimids);
     if (n == 3 && ids != args[2]) VYR_Deltmp(ids);
     if (r == -1) ncdf_inform(vardef_causes, ncerr, {.cdfid = cdfid, .name = name, .number = ndims});
     if (kwfree) VYR_KWFree();
@@ -148,6 +149,7 @@ void VYR_ncdf_varrename(int, VYR_VPTR argv[], VYR_KW_ARGS *) {
     int varid = get_varid(cdfid, argv[1]);
     const char *name = VYR_NCDFStringArg(argv[2]);
     ncdf_facts_forget(ncdf_root_of(cdfid));
-    status = ncvarrename(cdfid, varid, name);
+    ncerr = ncdf_check_new_name(cdfid, name);
+    status = ncerr != NC_NOERR ? -1 : ncvarrename(cdfid, varid, name);
     if (status == -1) ncdf_inform(varrename_causes, ncerr, {.cdfid = cdfid, .varid = varid, .name = name});
 }

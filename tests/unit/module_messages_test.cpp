@@ -152,6 +152,7 @@ const NamedCode known_messages[] = {
     {-132, "VYR_M_NCDF_ENCODE_MISSING"},
     {-133, "VYR_M_NCDF_ENCODE_NOFILL"},
     {-134, "VYR_M_NCDF_MISSING_NODECODE"},
+    {-135, "VYR_M_NCDF_NAME_TOOLONG"},
 };
 // clang-format on
 
@@ -203,7 +204,7 @@ TEST_F(ModuleMessages, BlockAsDefined) {
         EXPECT_EQ(f.rfind("%N", 0) == 0, i < 95 || i > 105) << i;
     }
     EXPECT_EQ(with_newline, 1);
-    EXPECT_EQ(with_routine, 124);
+    EXPECT_EQ(with_routine, int(formats.size()) - 11); // all but the eleven host-style texts
     for (size_t code : {2, 27, 38}) EXPECT_EQ(formats[code], "%N%d is not a valid cdfid.") << code;
     EXPECT_EQ(formats[36], "%NOperation Failed.");
     EXPECT_EQ(formats[105], "Only one control may be selected per call.");

@@ -20,6 +20,7 @@
 
 #include "builtin_args.h"
 #include "builtins_analysis.h"
+#include "builtins_text.h"
 #include "numeric.h"
 #include "print.h"
 #include "globals.h"
@@ -493,11 +494,14 @@ constexpr bool yields = true;
 // clang-format off
 const char *const dim_keywords[] = {"NAN", "DIM", nullptr};
 const char *const format_keywords[] = {"FORMAT", nullptr};
+const char *const append_keywords[] = {"APPEND", nullptr};
+const char *const header_keywords[] = {"HEADER", nullptr};
 
 const Builtin builtins[] = {
     // name        function min max   keywords         implementation  yields
     {"ABS",        true,  1,  1,   nullptr,         b_abs},
     {"ACOS",       true,  1,  1,   nullptr,         b_math<MathFn::Acos>},
+    {"ADD_FIELD",  true,  3,  3,   nullptr,         b_add_field, yields},
     {"ARGC",       true,  0,  0,   nullptr,         b_argc},
     {"ARGV",       true,  1,  1,   nullptr,         b_argv},
     {"ASIN",       true,  1,  1,   nullptr,         b_math<MathFn::Asin>},
@@ -512,7 +516,7 @@ const Builtin builtins[] = {
     {"EXIT",       false, 0,  1,   nullptr,         b_exit},
     {"EXP",        true,  1,  1,   nullptr,         b_math<MathFn::Exp>},
     {"FIELDS",     true,  1,  1,   nullptr,         b_fields},
-    {"FILES",      true,  1,  1,   nullptr,         b_files},
+    {"FILES",      true,  1,  1,   nullptr,         b_files, yields},
     {"FINITE",     true,  1,  1,   nullptr,         b_finite},
     {"FLOAT",      true,  1,  1,   nullptr,         b_convert<VYR_TYP_FLOAT>},
     {"FLOOR",      true,  1,  1,   nullptr,         b_round<Rounding::Floor>},
@@ -529,20 +533,34 @@ const Builtin builtins[] = {
     {"MIN",        true,  1,  2,   dim_keywords,    b_min},
     {"PERCENTILE", true,  2,  2,   dim_keywords,    b_percentile, yields},
     {"PRINT",      false, 0,  any, nullptr,         b_print},
+    {"RAISE",      false, 1,  2,   nullptr,         b_raise, yields},
     {"RAMP",       true,  1,  any, type_keywords,   b_ramp},
+    {"READ_CSV",   true,  1,  1,   header_keywords, b_read_csv, yields},
+    {"READ_LINES", true,  1,  1,   nullptr,         b_read_lines, yields},
     {"REMOVE",     false, 1,  1,   nullptr,         b_remove},
     {"RESHAPE",    true,  2,  any, nullptr,         b_reshape},
     {"ROUND",      true,  1,  1,   nullptr,         b_round<Rounding::Nearest>},
     {"SHORT",      true,  1,  1,   nullptr,         b_convert<VYR_TYP_INT>},
     {"SIN",        true,  1,  1,   nullptr,         b_math<MathFn::Sin>},
     {"SQRT",       true,  1,  1,   nullptr,         b_math<MathFn::Sqrt>},
-    {"STRING",     true,  1,  1,   format_keywords, b_string},
-    {"STRLEN",     true,  1,  1,   nullptr,         b_strlen},
     {"STDDEV",     true,  1,  1,   dim_keywords,    b_stddev, yields},
+    {"STRING",     true,  1,  1,   format_keywords, b_string},
+    {"STRJOIN",    true,  1,  2,   nullptr,         b_strjoin, yields},
+    {"STRLEN",     true,  1,  1,   nullptr,         b_strlen},
+    {"STRLOWCASE", true,  1,  1,   nullptr,         b_strlowcase, yields},
+    {"STRMID",     true,  2,  3,   nullptr,         b_strmid, yields},
+    {"STRPOS",     true,  2,  2,   nullptr,         b_strpos, yields},
+    {"STRREPLACE", true,  3,  3,   nullptr,         b_strreplace, yields},
+    {"STRSPLIT",   true,  1,  2,   nullptr,         b_strsplit, yields},
+    {"STRTRIM",    true,  1,  1,   nullptr,         b_strtrim, yields},
+    {"STRUCT",     true,  2,  any, nullptr,         b_struct, yields},
+    {"STRUPCASE",  true,  1,  1,   nullptr,         b_strupcase, yields},
     {"SUM",        true,  1,  1,   dim_keywords,    b_sum},
     {"TAN",        true,  1,  1,   nullptr,         b_math<MathFn::Tan>},
     {"TYPENAME",   true,  1,  1,   nullptr,         b_typename},
     {"WHERE",      true,  1,  2,   nullptr,         b_where},
+    {"WRITE_CSV",  false, 2,  2,   nullptr,         b_write_csv, yields},
+    {"WRITE_LINES",false, 2,  2,   append_keywords, b_write_lines, yields},
     {"ZEROS",      true,  1,  any, type_keywords,   b_zeros},
 };
 // clang-format on

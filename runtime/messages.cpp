@@ -71,6 +71,11 @@ void raise(HostError e, std::string text) {
     throw Error{std::string(host_error_name(e)), host_error_code(e), std::move(text)};
 }
 
+void raise_program_error(std::string name, std::string text) {
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    throw Error{std::move(name), -1, std::move(text)};
+}
+
 void set_message_sink(MessageSink s) { sink() = s ? std::move(s) : MessageSink(default_sink); }
 
 void emit_message(std::string_view text) { sink()(text); }

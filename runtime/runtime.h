@@ -67,6 +67,8 @@ int host_error_code(HostError e);
 // Throws Error for a host error. text is the whole rendered message
 // (callers prefix the routine name themselves where one applies).
 [[noreturn]] void raise(HostError e, std::string text);
+// Throws an error of the program's own (RAISE): its name as given, code -1.
+[[noreturn]] void raise_program_error(std::string name, std::string text);
 
 // Where messages go: a line of rendered text without the leading "% ".
 // The default writes "% text\n" to standard error.
@@ -125,6 +127,10 @@ std::string_view struct_field_name(VYR_StructDefPtr sdef, int i);
 int struct_field_index(VYR_StructDefPtr sdef, std::string_view upper_name); // -1 if none
 // Copies field i of element 0 of structure value s into dst.
 void struct_get_field(VYR_VARIABLE &dst, const VYR_VARIABLE &s, int i);
+// Stores a copy of v (numbers or strings) into field i of structure value
+// s: in place when it has the field's type and shape, else s is made anew
+// with the field changed.
+void struct_set_field(VYR_VARIABLE &s, int i, const VYR_VARIABLE &v);
 // Makes an anonymous one-element structure of scalar or array fields
 // (used for the {NAME, CODE, TEXT} of CATCH).
 void make_struct(VYR_VARIABLE &dst, const std::string *names, const VYR_VARIABLE *values, int n);

@@ -14,7 +14,9 @@
 // given again instead of a new one (nothing tells two such definitions apart).
 #include <cctype>
 #include <cstring>
+#include <algorithm>
 #include <unordered_map>
+#include <vector>
 
 #include "internal.h"
 
@@ -225,6 +227,47 @@ void struct_get_field(VYR_VARIABLE &dst, const VYR_VARIABLE &s, int i) {
     vyr_structdef *d = s.value.s.sdef;
     VYR_ASSERT(i >= 0 && i < struct_field_count(d));
     field_value(dst, d->fields[size_t(i)], s.value.s.arr->data);
+}
+
+void struct_set_field(VYR_VARIABLE &s, int i, const VYR_VARIABLE &v) {
+    VYR_ASSERT(s.type == VYR_TYP_STRUCT && (s.flags & VYR_V_STRUCT));
+    VYR_ASSERT(v.type == VYR_TYP_STRING || is_numeric(v.type));
+    vyr_structdef *d = s.value.s.sdef;
+    VYR_ASSERT(i >= 0 && i < struct_field_count(d));
+    const auto &f = d->fields[size_t(i)];
+    bool arr = (v.flags & VYR_V_ARR) != 0;
+    bool same = f.type == v.type && (arr ? f.n_dim == v.value.arr->n_dim &&
+                                               std::equal(f.dims, f.dims + f.n_dim, v.value.arr->dim)
+                                         : f.n_dim == 0);
+    if (same) {
+        // The same type and shape: the new value goes where the old one was.
+        char *to = s.value.s.arr->data + f.offset;
+        const char *from = arr ? v.value.arr->data : reinterpret_cast<const char *>(&v.value);
+        if (f.type == VYR_TYP_STRING) {
+            auto *t = reinterpret_cast<VYR_STRING *>(to);
+            auto *src = reinterpret_cast<const VYR_STRING *>(from);
+            for (VYR_MEMINT k = 0; k < f.n_elts; k++) store_text(t[k], string_of(src[k]));
+        } else {
+            std::memmove(to, from, size_t(element_size(f.type) * f.n_elts));
+        }
+        return;
+    }
+    // Another type or shape: another layout, so the structure is made anew.
+    int n = struct_field_count(d);
+    std::vector<std::string> names(static_cast<size_t>(n));
+    struct Values {
+        std::vector<VYR_VARIABLE> v;
+        ~Values() {
+            for (VYR_VARIABLE &x : v) clear_value(x);
+        }
+    } values;
+    values.v.resize(size_t(n));
+    for (int k = 0; k < n; k++) {
+        names[size_t(k)] = d->fields[size_t(k)].name;
+        if (k == i) copy_value(values.v[size_t(k)], v);
+        else field_value(values.v[size_t(k)], d->fields[size_t(k)], s.value.s.arr->data);
+    }
+    make_struct(s, names.data(), values.v.data(), n);
 }
 
 void make_struct(VYR_VARIABLE &dst, const std::string *names, const VYR_VARIABLE *values, int n) {

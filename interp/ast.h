@@ -151,7 +151,9 @@ struct ArrayExpr : Expr {
 
 // ---- Statements ----------------------------------------------------------
 
-enum class StmtKind : uint8_t { Assign, AssignIndex, Call, If, For, While, Try, Break, Continue, Return, Echo };
+enum class StmtKind : uint8_t {
+    Assign, AssignIndex, Call, If, For, While, Try, Break, Continue, Return, Echo, AssignField, Include
+};
 
 struct Stmt {
     StmtKind kind;
@@ -175,6 +177,24 @@ struct AssignIndexStmt : Stmt {
     std::vector<Subscript> subs;
     ExprPtr value;
     AssignIndexStmt(VarRef t, int l, int c) : Stmt(StmtKind::AssignIndex, l, c), target(t) {}
+};
+
+// s.NAME = value: an existing field of the structure s.
+struct AssignFieldStmt : Stmt {
+    VarRef target;
+    std::string field; // upper case
+    ExprPtr value;
+    AssignFieldStmt(VarRef t, std::string f, ExprPtr v, int l, int c)
+        : Stmt(StmtKind::AssignField, l, c), target(t), field(std::move(f)), value(std::move(v)) {}
+};
+
+// INCLUDE 'file.vyr': looked for from `folder` (the including file's),
+// then along VYR_PATH, when the statement runs.
+struct IncludeStmt : Stmt {
+    std::string path;   // as written
+    std::string folder; // of the including file; empty for the current folder
+    IncludeStmt(std::string p, std::string f, int l, int c)
+        : Stmt(StmtKind::Include, l, c), path(std::move(p)), folder(std::move(f)) {}
 };
 
 struct CallStmt : Stmt {

@@ -10,6 +10,7 @@
 //     b->fn(session, args, &result);
 #pragma once
 
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,7 +26,8 @@ class Routines;
 struct Session {
     std::vector<std::string> args;      // ARGV
     Globals *globals = nullptr;         // for INFO without arguments
-    const Routines *routines = nullptr; // the program's own, for calls and HELP
+    Routines *routines = nullptr; // the program's own, for calls, HELP and INCLUDE
+    std::set<std::string> included; // the real paths of the files of the program (INCLUDE)
     // Inside a routine of the program, its locals (for INFO without
     // arguments): n names and the variables they stand for.
     struct Locals {

@@ -13,6 +13,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "include.h"
 #include "interrupt.h"
 #include "ops.h"
 #include "print.h"
@@ -169,7 +170,8 @@ std::string Evaluator::location_lines() const {
         if (repeats > 3) out += "\n(the line above repeats " + std::to_string(repeats - 3) + " more times)";
     };
     for (const Place &p : trace_) {
-        std::string line = "at " + (p.routine ? p.routine->file : name_) + ":" + std::to_string(p.line);
+        std::string line = "at " + (p.routine ? p.routine->file : !p.file.empty() ? p.file : name_) + ":" +
+                           std::to_string(p.line);
         if (p.routine) line += " in " + p.routine->name;
         if (line == last) {
             if (++repeats <= 3) out += "\n" + line;
@@ -212,6 +214,8 @@ Evaluator::Flow Evaluator::exec(const Stmt &s) {
         return Flow::Next;
     }
     case StmtKind::AssignIndex: assign_index(static_cast<const AssignIndexStmt &>(s)); return Flow::Next;
+    case StmtKind::AssignField: assign_field(static_cast<const AssignFieldStmt &>(s)); return Flow::Next;
+    case StmtKind::Include: include(static_cast<const IncludeStmt &>(s)); return Flow::Next;
     case StmtKind::Call: {
         const auto &c = static_cast<const CallStmt &>(s);
         if (c.echo && c.echo->type != VYR_TYP_UNDEF) {
@@ -281,6 +285,43 @@ void Evaluator::assign_index(const AssignIndexStmt &s) {
             subs[k].list = &held[k].v;
         }
     store(target, select(target, subs, n), value);
+}
+
+// s.NAME = value replaces the field's value, whatever its type or shape.
+void Evaluator::assign_field(const AssignFieldStmt &s) {
+    Scratch vs;
+    const VYR_VARIABLE &value = *operand(*s.value, vs.v);
+    VYR_VARIABLE &target = var(s.target);
+    if (target.type == VYR_TYP_UNDEF) undefined_var(s.target);
+    if (!is_struct(target))
+        rt::raise(HostError::CONVERSION, value_label(target, true) + " is not a structure, so it has no field " +
+                                             s.field + " to assign.");
+    VYR_StructDefPtr d = target.value.s.sdef;
+    int i = rt::struct_field_index(d, s.field);
+    if (i < 0) {
+        std::string names;
+        for (int k = 0, n = rt::struct_field_count(d); k < n; k++)
+            names += (k ? ", " : "") + std::string(rt::struct_field_name(d, k));
+        rt::raise(HostError::SUBSCRIPT, value_label(target, true) + " has no field " + s.field + "; its fields are " +
+                                            names + " (ADD_FIELD makes a new one).");
+    }
+    if (is_struct(value))
+        rt::raise(HostError::CONVERSION, "A field holds numbers or strings; " + value_label(value) + " is a structure.");
+    rt::struct_set_field(target, i, value);
+}
+
+// INCLUDE runs the file's statements here, at the main level, once.
+void Evaluator::include(const IncludeStmt &s) {
+    Included inc;
+    if (!load_include(session_, s, &inc)) return;
+    try {
+        block(inc.program.body);
+    } catch (rt::Error &e) {
+        if (!is_interrupt(e)) trace_.push_back(Place{nullptr, line_, inc.name});
+        line_ = s.line;
+        throw;
+    }
+    line_ = s.line;
 }
 
 bool Evaluator::condition(const Expr &e, const char *what, const char *array_hint) {

@@ -51,6 +51,7 @@ private:
     struct Place {
         const RoutineDef *routine; // null: the main level
         int line;
+        std::string file = {}; // at the main level of an included file, its name
     };
 
     Session &session_;
@@ -75,6 +76,8 @@ private:
     Flow exec_try(const TryStmt &s);
     void assign(VYR_VARIABLE &target, const Expr &e);
     void assign_index(const AssignIndexStmt &s);
+    void assign_field(const AssignFieldStmt &s);
+    void include(const IncludeStmt &s);
 
     // out must be empty; it receives the value of e.
     void eval(const Expr &e, VYR_VARIABLE &out);

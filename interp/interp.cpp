@@ -13,6 +13,7 @@
 #include <new>
 
 #include "eval.h"
+#include "include.h"
 #include "interrupt.h"
 #include "parser.h"
 #include "runtime.h"
@@ -29,48 +30,6 @@ struct Interpreter::State {
 namespace {
 
 constexpr std::string_view prompt_name = "<prompt>";
-
-// The source line `line` (1-based), without its line feed.
-std::string_view source_line(std::string_view src, int line) {
-    size_t start = 0;
-    for (int l = 1; l < line; l++) {
-        size_t nl = src.find('\n', start);
-        if (nl == std::string_view::npos) return {};
-        start = nl + 1;
-    }
-    size_t end = src.find('\n', start);
-    std::string_view s = src.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-    if (!s.empty() && s.back() == '\r') s.remove_suffix(1);
-    return s;
-}
-
-std::string syntax_text(const ParseError &e, std::string_view src, std::string_view name) {
-    std::string text = std::string(name) + ":" + std::to_string(e.line) + ":" + std::to_string(e.col) +
-                       ": syntax error: " + e.message;
-    std::string_view line = source_line(src, e.line);
-    text += "\n  ";
-    text.append(line);
-    text += "\n  ";
-    // Tabs stay tabs, so the caret lines up however the terminal shows them.
-    for (int i = 0; i < e.col - 1; i++) text += (size_t(i) < line.size() && line[size_t(i)] == '\t') ? '\t' : ' ';
-    text += '^';
-    return text;
-}
-
-// The program's routines may not take the name of a built-in or of a
-// module's routine (of either kind, so that a call never means two things),
-// except that of a built-in that yields to them.
-void check_routine_names(const Program &p) {
-    auto taken = [](const Builtin *b) { return b && !b->yields; };
-    for (const auto &d : p.routines) {
-        const char *whose = nullptr;
-        if (taken(find_builtin(d->name, true)) || taken(find_builtin(d->name, false))) whose = "a built-in routine";
-        else if (rt::find_routine(d->name, true) || rt::find_routine(d->name, false)) whose = "a routine of a module";
-        if (whose)
-            throw ParseError{d->line, d->col,
-                             d->name + " is " + whose + "; a routine of the program needs a name of its own"};
-    }
-}
 
 // On a terminal the ^C that the terminal echoed ends the line first.
 void report_interrupt(const rt::Error &e) {
@@ -138,6 +97,7 @@ Interpreter::Outcome Interpreter::run(std::string_view source, std::string_view 
             if (e.at_eof && !final) return Outcome::NeedMore;
             rt::raise(rt::HostError::SYNTAX, syntax_text(e, source, name));
         }
+        if (!prompt) mark_included(state_->session, std::string(name));
         for (auto &d : p.routines) state_->routines.define(std::move(d));
         Evaluator(state_->session, prompt ? std::string_view() : name).run(p.body);
     } catch (const rt::Error &e) {

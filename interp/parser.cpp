@@ -215,8 +215,19 @@ private:
             fail_at(peek(), name.text + "(...) is a function call, not a statement; call a procedure as " +
                                 name.text + ", arg, ...");
         case Tok::Dot:
+            if (kind(1) == Tok::Name && kind(2) == Tok::Assign) {
+                next();
+                std::string field = next().text;
+                next();
+                ExprPtr value = expression();
+                return std::make_unique<AssignFieldStmt>(var_ref(name.text), std::move(field), std::move(value),
+                                                         name.line, name.col);
+            }
             if (echo_allowed()) return echo_from(start);
-            fail_at(peek(), "a structure field cannot be assigned");
+            fail_at(peek(), "only a whole field of a structure variable can be assigned, as in s.NAME = value");
+        case Tok::String:
+            if (name.text == "INCLUDE") return include_statement(name);
+            [[fallthrough]];
         default:
             if (is_terminator(kind()) || kind() == Tok::Else) {
                 auto s = std::make_unique<CallStmt>(name.text, name.line, name.col);
@@ -226,6 +237,20 @@ private:
             if (echo_allowed()) return echo_from(start);
             expected("'=', ',' or the end of the statement after " + name.text);
         }
+    }
+
+    // INCLUDE 'file.vyr', in the main program (in its blocks too: a file
+    // included under IF or TRY), not in a routine, whose definitions it
+    // could not hold.
+    StmtPtr include_statement(const Token &t) {
+        if (routine_) fail_at(t, "INCLUDE inside a routine; a file is included by the main program");
+        const Token &file = next();
+        std::string folder;
+        if (!options_.prompt) {
+            size_t slash = options_.name.rfind('/');
+            if (slash != std::string_view::npos) folder.assign(options_.name.substr(0, slash + 1));
+        }
+        return std::make_unique<IncludeStmt>(file.text, std::move(folder), t.line, t.col);
     }
 
     StmtPtr if_statement() {

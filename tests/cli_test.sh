@@ -189,6 +189,25 @@ interrupt_case "SIGTERM in a FOR loop with a float counter" 'FOR x = 0.0, 1e300 
 interrupt_case "SIGTERM in a FOR loop with an integer counter" 'FOR i = 0LL, 9000000000000000000LL DO y = i' TERM 143 \
   "% Terminated."
 
+# INCLUDE looks beside the including file first, then along VYR_PATH in
+# order (empty entries passed over); the prompt includes from the current
+# folder.
+mkdir -p "$work/p1" "$work/p2" "$work/prog"
+echo "PRINT, 'p1 lib'" > "$work/p1/lib.vyr"
+echo "PRINT, 'p2 lib'" > "$work/p2/lib.vyr"
+echo "PRINT, 'p2 only'" > "$work/p2/only.vyr"
+echo "PRINT, 'beside'" > "$work/prog/lib.vyr"
+printf "INCLUDE 'lib.vyr'\nINCLUDE 'only.vyr'\n" > "$work/prog/main.vyr"
+check "INCLUDE beside the file, then along VYR_PATH" 0 $'beside\np2 only' "" \
+  env VYR_PATH="::$work/p1:$work/p2" "$vyr" "$work/prog/main.vyr"
+check "INCLUDE from -e along VYR_PATH, the first folder first" 0 "p1 lib" "" \
+  env VYR_PATH="$work/p1:$work/p2" "$vyr" -e "INCLUDE 'lib.vyr'"
+check "INCLUDE not found names every place" 1 "" "% INCLUDE: cannot find 'none.vyr' (looked for none.vyr, $work/p1/none.vyr).
+% at -e:1" env VYR_PATH="$work/p1" "$vyr" -e "INCLUDE 'none.vyr'"
+out=$(cd "$work/prog" && printf "INCLUDE 'lib.vyr'\nINCLUDE 'lib.vyr'\nPRINT, 'end'\n" | "$vyr" 2>&1)
+if [ "$out" = $'beside\nend' ]; then passed=$((passed + 1)); else
+  failed=$((failed + 1)); echo "FAILED: INCLUDE at the prompt, once: '$out'"; fi
+
 # The prompt, reading a pipe: expressions print, and an error inside a
 # routine defined there gets the routine's lines only.
 out=$(printf 'x = [1, 2]\nx\nx * 3\nPRO p, v\n  PRINT, v / 0\nEND\np, 1\nPRINT, "on"\n' | "$vyr" 2>"$work/err")

@@ -6,6 +6,8 @@
 // CMakeLists.txt) so that the plain loops vectorize.
 #include "numeric.h"
 
+#include "broadcast.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -139,8 +141,30 @@ void math_function(MathFn f, VYR_VARIABLE &out, const VYR_VARIABLE &x) {
 
 void arc_tangent2(VYR_VARIABLE &out, const VYR_VARIABLE &y, const VYR_VARIABLE &x) {
     VYR_MEMINT ny = element_count(y), nx = element_count(x);
-    if (is_array(y) && is_array(x) && ny != nx)
-        rt::raise(HostError::SHAPE, "y has " + std::to_string(ny) + " elements and x " + std::to_string(nx) + ".");
+    if (is_array(y) && is_array(x) && ny != nx) {
+        Shape from[2] = {shape_of(*y.value.arr), shape_of(*x.value.arr)}, to;
+        if (!broadcast_shapes(from[0], from[1], &to))
+            rt::raise(HostError::SHAPE, "y has " + std::to_string(ny) + " elements and x " + std::to_string(nx) +
+                                            ", of dimensions " + shape_text(from[0]) + " and " + shape_text(from[1]) +
+                                            ", which do not broadcast.");
+        const Shape *f[2] = {&from[0], &from[1]};
+        Plan plan(to, 2, f);
+        auto run = [&](auto *tag) {
+            using R = std::remove_pointer_t<decltype(tag)>;
+            R *r = reinterpret_cast<R *>(rt::make_array(out, type_of<R>(), to.n_dim, to.dims, VYR_ARR_INI_NOP));
+            const char *py = element_data(y), *px = element_data(x);
+            size_t zy = size_t(rt::type_size(y.type)), zx = size_t(rt::type_size(x.type));
+            bool my = plan.moves(0), mx = plan.moves(1);
+            plan.each_run([&](VYR_MEMINT first, const VYR_MEMINT *off) {
+                for (VYR_MEMINT k = 0, n = plan.run_length(); k < n; k++)
+                    r[first + k] = std::atan2(load_as<R>(y.type, py + size_t(off[0] + (my ? k : 0)) * zy),
+                                              load_as<R>(x.type, px + size_t(off[1] + (mx ? k : 0)) * zx));
+            });
+        };
+        if (math_type(higher_type(y.type, x.type)) == VYR_TYP_FLOAT) run(static_cast<float *>(nullptr));
+        else run(static_cast<double *>(nullptr));
+        return;
+    }
     auto run = [&](auto *tag) {
         using R = std::remove_pointer_t<decltype(tag)>;
         if (!is_array(y) && !is_array(x)) {

@@ -23,8 +23,9 @@ enum class MathFn : uint8_t { Sqrt, Exp, Log, Log10, Sin, Cos, Tan, Asin, Acos, 
 // undefined.
 void math_function(MathFn f, VYR_VARIABLE &out, const VYR_VARIABLE &x);
 
-// atan2(y, x) element by element, shaped as the operators shape (SHAPE when
-// two arrays differ in count); FLOAT when the operands combine to FLOAT.
+// atan2(y, x) element by element, shaped as the operators shape (arrays of
+// different counts broadcast; SHAPE when they cannot); FLOAT when the
+// operands combine to FLOAT.
 void arc_tangent2(VYR_VARIABLE &out, const VYR_VARIABLE &y, const VYR_VARIABLE &x);
 
 // |x| in x's type; an integer's lowest value wraps to itself.

@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "broadcast.h"
+
 namespace vyr::interp {
 
 namespace {
@@ -142,61 +144,104 @@ void blockwise(R *r, const VYR_VARIABLE &a, const VYR_VARIABLE &b, VYR_MEMINT n,
     }
 }
 
-// The shape of the result: the left operand's when it is an array.
-const VYR_ARRAY &result_shape(const VYR_VARIABLE &a, const VYR_VARIABLE &b) {
-    return is_array(a) ? *a.value.arr : *b.value.arr;
+// The same over a result of broadcast shape: plan's runs, each operand
+// read in place (or converted a block at a time) where it moves along the
+// run, and read once where it stays on one element.
+template <class R, class T, class F>
+void broadcast_blockwise(R *r, const VYR_VARIABLE &a, const VYR_VARIABLE &b, const Plan &plan, F f) {
+    const char *pa = element_data(a), *pb = element_data(b);
+    size_t za = size_t(rt::type_size(a.type)), zb = size_t(rt::type_size(b.type));
+    bool ma = plan.moves(0), mb = plan.moves(1);
+    T bufa[block_elements], bufb[block_elements];
+    plan.each_run([&](VYR_MEMINT first, const VYR_MEMINT *off) {
+        T sa = ma ? T{} : load_as<T>(a.type, pa + size_t(off[0]) * za);
+        T sb = mb ? T{} : load_as<T>(b.type, pb + size_t(off[1]) * zb);
+        for (VYR_MEMINT k = 0, n = plan.run_length(); k < n; k += block_elements) {
+            VYR_MEMINT len = std::min(block_elements, n - k);
+            const T *x = ma ? block_as<T>(a.type, pa + size_t(off[0] + k) * za, len, bufa) : &sa;
+            const T *y = mb ? block_as<T>(b.type, pb + size_t(off[1] + k) * zb, len, bufb) : &sb;
+            kernel(r + first + k, x, ma, y, mb, len, f);
+        }
+    });
+}
+
+// How the elements of two operands meet: one for one (plan null), or by
+// broadcasting over plan.
+struct Pairing {
+    const Plan *plan;
+    VYR_MEMINT n;        // elements of the result
+    const Shape *shape;  // of the result when broadcast
+};
+
+template <class R, class T, class F>
+void pairwise(R *r, const VYR_VARIABLE &a, const VYR_VARIABLE &b, const Pairing &p, F f) {
+    if (p.plan) broadcast_blockwise<R, T>(r, a, b, *p.plan, f);
+    else blockwise<R, T>(r, a, b, p.n, f);
+}
+
+// The shape of the result: the broadcast one, else the left operand's when
+// it is an array.
+Shape result_shape(const VYR_VARIABLE &a, const VYR_VARIABLE &b, const Pairing &p) {
+    if (p.shape) return *p.shape;
+    return shape_of(is_array(a) ? *a.value.arr : *b.value.arr);
 }
 
 // Makes out the array of the result, of type T, and returns the spare
 // operand whose storage it took, if any: a computed value of that type that
 // the caller gives up, so that a + b * c makes one array, not two.
+// A spare of the result's element count has the result's shape when it
+// broadcasts, since no dimension of it is shorter.
 template <class T>
 const VYR_VARIABLE *result_array(VYR_VARIABLE &out, const VYR_VARIABLE &a, const VYR_VARIABLE &b,
-                                 VYR_VARIABLE *spare_a, VYR_VARIABLE *spare_b) {
-    auto fits = [](const VYR_VARIABLE *v) { return v && is_array(*v) && v->type == type_of<T>(); };
-    const VYR_ARRAY &shape = result_shape(a, b);
+                                 VYR_VARIABLE *spare_a, VYR_VARIABLE *spare_b, const Pairing &p) {
+    auto fits = [&](const VYR_VARIABLE *v) {
+        return v && is_array(*v) && v->type == type_of<T>() && v->value.arr->n_elts == p.n;
+    };
+    Shape shape = result_shape(a, b, p);
     VYR_VARIABLE *spare = fits(spare_a) ? spare_a : fits(spare_b) ? spare_b : nullptr;
     if (!spare) {
-        rt::make_array(out, type_of<T>(), shape.n_dim, shape.dim, VYR_ARR_INI_NOP);
+        rt::make_array(out, type_of<T>(), shape.n_dim, shape.dims, VYR_ARR_INI_NOP);
         return nullptr;
     }
-    if (spare == spare_b && is_array(a)) { // the left operand's shape, same element count
+    // The left operand's shape, same element count; or the broadcast one.
+    if ((spare == spare_b && is_array(a)) || p.shape) {
         VYR_ARRAY &arr = *spare->value.arr;
         arr.n_dim = shape.n_dim;
-        std::copy(shape.dim, shape.dim + VYR_MAX_ARRAY_DIM, arr.dim);
+        std::fill(arr.dim, arr.dim + VYR_MAX_ARRAY_DIM, VYR_MEMINT(0));
+        std::copy(shape.dims, shape.dims + shape.n_dim, arr.dim);
     }
     move_into(out, *spare);
     return spare;
 }
 
 template <class T>
-void array_op(BinOp op, VYR_VARIABLE &out, const VYR_VARIABLE &a, const VYR_VARIABLE &b, VYR_MEMINT n,
+void array_op(BinOp op, VYR_VARIABLE &out, const VYR_VARIABLE &a, const VYR_VARIABLE &b, const Pairing &p,
               VYR_VARIABLE *spare_a, VYR_VARIABLE *spare_b) {
     if (is_comparison(op)) {
-        const VYR_ARRAY &shape = result_shape(a, b);
-        auto *r = reinterpret_cast<uint8_t *>(rt::make_array(out, VYR_TYP_BYTE, shape.n_dim, shape.dim, VYR_ARR_INI_NOP));
+        Shape shape = result_shape(a, b, p);
+        auto *r = reinterpret_cast<uint8_t *>(rt::make_array(out, VYR_TYP_BYTE, shape.n_dim, shape.dims, VYR_ARR_INI_NOP));
         switch (op) {
-        case BinOp::Eq: blockwise<uint8_t, T>(r, a, b, n, [](T x, T y) -> uint8_t { return x == y; }); break;
-        case BinOp::Ne: blockwise<uint8_t, T>(r, a, b, n, [](T x, T y) -> uint8_t { return x != y; }); break;
-        case BinOp::Lt: blockwise<uint8_t, T>(r, a, b, n, [](T x, T y) -> uint8_t { return x < y; }); break;
-        case BinOp::Le: blockwise<uint8_t, T>(r, a, b, n, [](T x, T y) -> uint8_t { return x <= y; }); break;
-        case BinOp::Gt: blockwise<uint8_t, T>(r, a, b, n, [](T x, T y) -> uint8_t { return x > y; }); break;
-        default: blockwise<uint8_t, T>(r, a, b, n, [](T x, T y) -> uint8_t { return x >= y; }); break;
+        case BinOp::Eq: pairwise<uint8_t, T>(r, a, b, p, [](T x, T y) -> uint8_t { return x == y; }); break;
+        case BinOp::Ne: pairwise<uint8_t, T>(r, a, b, p, [](T x, T y) -> uint8_t { return x != y; }); break;
+        case BinOp::Lt: pairwise<uint8_t, T>(r, a, b, p, [](T x, T y) -> uint8_t { return x < y; }); break;
+        case BinOp::Le: pairwise<uint8_t, T>(r, a, b, p, [](T x, T y) -> uint8_t { return x <= y; }); break;
+        case BinOp::Gt: pairwise<uint8_t, T>(r, a, b, p, [](T x, T y) -> uint8_t { return x > y; }); break;
+        default: pairwise<uint8_t, T>(r, a, b, p, [](T x, T y) -> uint8_t { return x >= y; }); break;
         }
         return;
     }
     // The spare operand taken is read from out, where its elements now are;
     // each is read before its place is written.
-    const VYR_VARIABLE *taken = result_array<T>(out, a, b, spare_a, spare_b);
+    const VYR_VARIABLE *taken = result_array<T>(out, a, b, spare_a, spare_b, p);
     const VYR_VARIABLE &pa = taken == &a ? out : a, &pb = taken == &b ? out : b;
     T *r = reinterpret_cast<T *>(out.value.arr->data);
     switch (op) {
-    case BinOp::Add: blockwise<T, T>(r, pa, pb, n, [](T x, T y) { return add<T>(x, y); }); break;
-    case BinOp::Sub: blockwise<T, T>(r, pa, pb, n, [](T x, T y) { return sub<T>(x, y); }); break;
-    case BinOp::Mul: blockwise<T, T>(r, pa, pb, n, [](T x, T y) { return mul<T>(x, y); }); break;
-    case BinOp::Div: blockwise<T, T>(r, pa, pb, n, [](T x, T y) { return div<T>(x, y); }); break;
-    case BinOp::Mod: blockwise<T, T>(r, pa, pb, n, [](T x, T y) { return mod<T>(x, y); }); break;
-    default: blockwise<T, T>(r, pa, pb, n, [](T x, T y) { return power<T>(x, y); }); break;
+    case BinOp::Add: pairwise<T, T>(r, pa, pb, p, [](T x, T y) { return add<T>(x, y); }); break;
+    case BinOp::Sub: pairwise<T, T>(r, pa, pb, p, [](T x, T y) { return sub<T>(x, y); }); break;
+    case BinOp::Mul: pairwise<T, T>(r, pa, pb, p, [](T x, T y) { return mul<T>(x, y); }); break;
+    case BinOp::Div: pairwise<T, T>(r, pa, pb, p, [](T x, T y) { return div<T>(x, y); }); break;
+    case BinOp::Mod: pairwise<T, T>(r, pa, pb, p, [](T x, T y) { return mod<T>(x, y); }); break;
+    default: pairwise<T, T>(r, pa, pb, p, [](T x, T y) { return power<T>(x, y); }); break;
     }
 }
 
@@ -210,7 +255,22 @@ uint8_t compare_strings(BinOp op, std::string_view a, std::string_view b) {
     return compare(op, c, 0);
 }
 
-void string_op(BinOp op, VYR_VARIABLE &out, const VYR_VARIABLE &a, const VYR_VARIABLE &b, VYR_MEMINT n) {
+// Element i of the result from elements ia and ib of the operands, for
+// every i: one for one, or by broadcasting.
+template <class F> void each_pair(const VYR_VARIABLE &a, const VYR_VARIABLE &b, const Pairing &p, F f) {
+    bool aa = is_array(a), ba = is_array(b);
+    if (!p.plan) {
+        for (VYR_MEMINT i = 0; i < p.n; i++) f(i, aa ? i : 0, ba ? i : 0);
+        return;
+    }
+    bool ma = p.plan->moves(0), mb = p.plan->moves(1);
+    p.plan->each_run([&](VYR_MEMINT first, const VYR_MEMINT *off) {
+        for (VYR_MEMINT k = 0, n = p.plan->run_length(); k < n; k++)
+            f(first + k, off[0] + (ma ? k : 0), off[1] + (mb ? k : 0));
+    });
+}
+
+void string_op(BinOp op, VYR_VARIABLE &out, const VYR_VARIABLE &a, const VYR_VARIABLE &b, const Pairing &p) {
     if (op != BinOp::Add && !is_comparison(op))
         rt::raise(rt::HostError::CONVERSION, std::string(op_symbol(op)) + " does not apply to strings.");
     if (!is_array(a) && !is_array(b)) {
@@ -225,20 +285,20 @@ void string_op(BinOp op, VYR_VARIABLE &out, const VYR_VARIABLE &a, const VYR_VAR
         }
         return;
     }
-    const VYR_ARRAY &shape = result_shape(a, b);
-    bool aa = is_array(a), ba = is_array(b);
+    Shape shape = result_shape(a, b, p);
     if (is_comparison(op)) {
-        auto *r = reinterpret_cast<uint8_t *>(rt::make_array(out, VYR_TYP_BYTE, shape.n_dim, shape.dim, VYR_ARR_INI_NOP));
-        for (VYR_MEMINT i = 0; i < n; i++) r[i] = compare_strings(op, string_at(a, aa ? i : 0), string_at(b, ba ? i : 0));
+        auto *r = reinterpret_cast<uint8_t *>(rt::make_array(out, VYR_TYP_BYTE, shape.n_dim, shape.dims, VYR_ARR_INI_NOP));
+        each_pair(a, b, p, [&](VYR_MEMINT i, VYR_MEMINT ia, VYR_MEMINT ib) {
+            r[i] = compare_strings(op, string_at(a, ia), string_at(b, ib));
+        });
         return;
     }
-    auto *r = reinterpret_cast<VYR_STRING *>(rt::make_array(out, VYR_TYP_STRING, shape.n_dim, shape.dim, VYR_ARR_INI_ZERO));
+    auto *r = reinterpret_cast<VYR_STRING *>(rt::make_array(out, VYR_TYP_STRING, shape.n_dim, shape.dims, VYR_ARR_INI_ZERO));
     std::string joined;
-    for (VYR_MEMINT i = 0; i < n; i++) {
-        std::string_view x = string_at(a, aa ? i : 0), y = string_at(b, ba ? i : 0);
-        joined.assign(x).append(y);
+    each_pair(a, b, p, [&](VYR_MEMINT i, VYR_MEMINT ia, VYR_MEMINT ib) {
+        joined.assign(string_at(a, ia)).append(string_at(b, ib));
         VYR_StrStore(&r[i], joined.c_str());
-    }
+    });
 }
 
 void check_operand(BinOp op, const VYR_VARIABLE &v) {
@@ -282,17 +342,27 @@ namespace {
                                                  std::string(rt::type_name(b.type)) + " with " + op_symbol(op) +
                                                  ": strings do not mix with numbers.");
     VYR_MEMINT na = element_count(a), nb = element_count(b);
-    if (is_array(a) && is_array(b) && na != nb)
-        rt::raise(rt::HostError::SHAPE, "The operands of " + std::string(op_symbol(op)) + " have " +
-                                            std::to_string(na) + " and " + std::to_string(nb) + " elements.");
-    VYR_MEMINT n = is_array(a) ? na : nb;
+    Pairing p{nullptr, is_array(a) ? na : nb, nullptr};
+    Shape to;
+    std::unique_ptr<Plan> plan;
+    if (is_array(a) && is_array(b) && na != nb) {
+        Shape from[2] = {shape_of(*a.value.arr), shape_of(*b.value.arr)};
+        if (!broadcast_shapes(from[0], from[1], &to))
+            rt::raise(rt::HostError::SHAPE, "The operands of " + std::string(op_symbol(op)) + " have " +
+                                                std::to_string(na) + " and " + std::to_string(nb) +
+                                                " elements, of dimensions " + shape_text(from[0]) + " and " +
+                                                shape_text(from[1]) + ", which do not broadcast.");
+        const Shape *f[2] = {&from[0], &from[1]};
+        plan = std::make_unique<Plan>(to, 2, f);
+        p = Pairing{plan.get(), to.count(), &to};
+    }
     if (sa) {
-        string_op(op, out, a, b, n);
+        string_op(op, out, a, b, p);
         return;
     }
     with_type(higher_type(a.type, b.type), [&](auto *tag) {
         using T = std::remove_pointer_t<decltype(tag)>;
-        array_op<T>(op, out, a, b, n, spare_a, spare_b);
+        array_op<T>(op, out, a, b, p, spare_a, spare_b);
     });
 }
 
@@ -391,26 +461,65 @@ int Fusion::add(const Node &n) {
 
 int Fusion::operand(const VYR_VARIABLE &v, VYR_VARIABLE *spare) {
     bool arr = is_array(v) && !is_struct(v);
-    return add(Node{BinOp::Add, false, -1, -1, v.type, v.type, arr, element_count(v), arr ? v.value.arr : nullptr,
-                    &v, spare, nullptr, nullptr});
+    Node n;
+    n.op = BinOp::Add;
+    n.neg = false;
+    n.a = n.b = -1;
+    n.type = n.calc = v.type;
+    n.array = arr;
+    n.broadcasts = false;
+    n.count = element_count(v);
+    if (arr) n.shape = shape_of(*v.value.arr);
+    n.value = &v;
+    n.spare = spare;
+    n.data = n.buf = nullptr;
+    return add(n);
 }
 
 int Fusion::binary(BinOp op, int a, int b) {
     const Node &x = nodes_[a], &y = nodes_[b];
     if (!is_numeric_type(x.type) || !is_numeric_type(y.type) || !(x.array || y.array)) return -1;
-    if (x.array && y.array && x.count != y.count) return -1;
     int calc = higher_type(x.type, y.type);
     if (can_fail(op, calc)) return -1;
-    const Node &shape = x.array ? x : y;
-    return add(Node{op, false, a, b, is_comparison(op) ? int(VYR_TYP_BYTE) : calc, calc, true, shape.count,
-                    shape.shape, nullptr, nullptr, nullptr, nullptr});
+    Node n;
+    n.op = op;
+    n.neg = false;
+    n.a = a;
+    n.b = b;
+    n.type = is_comparison(op) ? int(VYR_TYP_BYTE) : calc;
+    n.calc = calc;
+    n.array = true;
+    n.value = nullptr;
+    n.spare = nullptr;
+    n.data = n.buf = nullptr;
+    if (x.array && y.array && x.count != y.count) {
+        if (!broadcast_shapes(x.shape, y.shape, &n.shape)) return -1; // the error comes from binary_op
+        n.broadcasts = true;
+        n.count = n.shape.count();
+        return add(n);
+    }
+    // One for one. Operands of one count but other shapes pair by storage
+    // order, which a broadcast below either could not follow.
+    if (x.array && y.array && !(x.shape == y.shape) && (x.broadcasts || y.broadcasts)) return -1;
+    const Node &s = x.array ? x : y;
+    n.broadcasts = x.broadcasts || y.broadcasts;
+    n.count = s.count;
+    n.shape = s.shape;
+    return add(n);
 }
 
 int Fusion::negation(int a) {
     const Node &x = nodes_[a];
     if (!is_numeric_type(x.type) || !x.array) return -1;
-    return add(Node{BinOp::Sub, true, a, -1, x.type, x.type, true, x.count, x.shape, nullptr, nullptr, nullptr,
-                    nullptr});
+    Node n = x;
+    n.op = BinOp::Sub;
+    n.neg = true;
+    n.a = a;
+    n.b = -1;
+    n.value = nullptr;
+    n.spare = nullptr;
+    n.data = n.buf = nullptr;
+    return add(n);
 }
 
 const VYR_VARIABLE &Fusion::value(int n, VYR_VARIABLE &scratch, VYR_VARIABLE **spare) {
@@ -423,8 +532,11 @@ const VYR_VARIABLE &Fusion::value(int n, VYR_VARIABLE &scratch, VYR_VARIABLE **s
     return scratch;
 }
 
-// One block of operation n into r, from its children's blocks.
-void Fusion::block(const Node &n, char *r, VYR_MEMINT first, VYR_MEMINT len) {
+// One block of operation n into r, from its children's blocks: len
+// elements from the result's element `first`; off holds the offsets of the
+// array operands there. A child that stays on one element over the block
+// gives that element, and so does n when all its children do.
+void Fusion::block(Node &n, char *r, VYR_MEMINT first, VYR_MEMINT len, const VYR_MEMINT *off) {
     with_type(n.calc, [&](auto *tag) {
         using T = std::remove_pointer_t<decltype(tag)>;
         T tmp[2][fused_block], one[2];
@@ -432,22 +544,29 @@ void Fusion::block(const Node &n, char *r, VYR_MEMINT first, VYR_MEMINT len) {
         bool arr[2];
         for (int k = 0; k < (n.neg ? 1 : 2); k++) {
             const Node &c = nodes_[k ? n.b : n.a];
-            arr[k] = c.array;
+            arr[k] = c.moves;
             if (!c.array) {
                 one[k] = scalar_as<T>(*c.value);
                 in[k] = &one[k];
+            } else if (c.value) {
+                const char *p = c.data + size_t(off[c.leaf]) * size_t(rt::type_size(c.type));
+                in[k] = block_as<T>(c.type, p, c.moves ? len : 1, tmp[k]);
             } else {
-                const char *p = c.value ? c.data + size_t(first) * size_t(rt::type_size(c.type)) : c.buf;
-                in[k] = block_as<T>(c.type, p, len, tmp[k]);
+                in[k] = block_as<T>(c.type, c.buf, c.moves ? len : 1, tmp[k]);
             }
         }
+        n.moves = arr[0] || (!n.neg && arr[1]);
+        VYR_MEMINT m = n.moves ? len : 1;
         if (n.neg) {
             T *o = reinterpret_cast<T *>(r);
-            for (VYR_MEMINT i = 0; i < len; i++) o[i] = sub<T>(T(0), in[0][i]);
-        } else {
+            for (VYR_MEMINT i = 0; i < m; i++) o[i] = sub<T>(T(0), in[0][i]);
+        } else if (n.moves) {
             op_block<T>(n.op, r, in[0], arr[0], in[1], arr[1], len);
+        } else {
+            op_block<T>(n.op, r, in[0], true, in[1], true, 1);
         }
     });
+    (void)first;
 }
 
 void Fusion::run(int root, VYR_VARIABLE &out) {
@@ -470,42 +589,72 @@ void Fusion::run(int root, VYR_VARIABLE &out) {
     }
     Node &r = nodes_[root];
 
-    // The result: the storage of a spare operand of the result's type, when
-    // the tree has one, else a new array.
+    // The shape in which each array operand is read: its own where it
+    // broadcasts into its parent, else its parent's, whose storage order it
+    // shares (one count, paired one for one). Parents come after their
+    // children in order, so walking it backwards visits parents first.
+    Shape in_shape[max_nodes];
+    in_shape[root] = r.shape;
+    const Shape *from[max_nodes];
+    int n_leaves = 0;
+    for (int k = n_ops - 1; k >= 0; k--) {
+        const Node &x = nodes_[order[k]];
+        for (int c : {x.a, x.b}) {
+            if (c < 0 || !nodes_[c].array) continue;
+            Node &child = nodes_[c];
+            in_shape[c] = child.count == x.count ? in_shape[order[k]] : child.shape;
+            if (child.value) {
+                child.leaf = n_leaves;
+                from[n_leaves++] = &in_shape[c];
+            }
+        }
+    }
+    Plan plan(r.shape, n_leaves, from);
+
+    // The result: the storage of a spare operand of the result's type and
+    // count, when the tree has one, else a new array.
     Node *spare = nullptr;
     for (int k = 0; k < n_ops && !spare; k++)
         for (int c : {nodes_[order[k]].a, nodes_[order[k]].b}) {
             if (c < 0) continue;
             Node &x = nodes_[c];
-            if (x.value && x.spare && x.array && x.type == r.type && !spare) spare = &x;
+            if (x.value && x.spare && x.array && x.type == r.type && x.count == r.count && !spare) spare = &x;
         }
     for (int k = 0; k < n_ops; k++)
         for (int c : {nodes_[order[k]].a, nodes_[order[k]].b})
-            if (c >= 0 && nodes_[c].value) nodes_[c].data = element_data(*nodes_[c].value);
+            if (c >= 0 && nodes_[c].value) {
+                Node &x = nodes_[c];
+                x.data = element_data(*x.value);
+                x.moves = x.array && plan.moves(x.leaf);
+            }
     if (spare) {
         VYR_ARRAY &arr = *spare->spare->value.arr;
-        if (&arr != r.shape) {
-            arr.n_dim = r.shape->n_dim;
-            std::copy(r.shape->dim, r.shape->dim + VYR_MAX_ARRAY_DIM, arr.dim);
-        }
+        arr.n_dim = r.shape.n_dim;
+        std::fill(arr.dim, arr.dim + VYR_MAX_ARRAY_DIM, VYR_MEMINT(0));
+        std::copy(r.shape.dims, r.shape.dims + r.shape.n_dim, arr.dim);
         move_into(out, *spare->spare);
         spare->data = out.value.arr->data;
     } else {
-        rt::make_array(out, r.type, r.shape->n_dim, r.shape->dim, VYR_ARR_INI_NOP);
+        rt::make_array(out, r.type, r.shape.n_dim, r.shape.dims, VYR_ARR_INI_NOP);
     }
 
-    VYR_MEMINT n = r.count, per = std::min(n, fused_block);
+    VYR_MEMINT per = std::min(plan.run_length(), fused_block);
     auto bufs = std::make_unique<double[]>(size_t(per) * size_t(n_ops)); // 8 bytes hold any element
     for (int k = 0; k < n_ops; k++) nodes_[order[k]].buf = reinterpret_cast<char *>(&bufs[size_t(k) * size_t(per)]);
     char *dst = out.value.arr->data;
     size_t elt = size_t(rt::type_size(r.type));
-    for (VYR_MEMINT first = 0; first < n; first += fused_block) {
-        VYR_MEMINT len = std::min(fused_block, n - first);
-        for (int k = 0; k < n_ops; k++) {
-            Node &x = nodes_[order[k]];
-            block(x, order[k] == root ? dst + size_t(first) * elt : x.buf, first, len);
+    VYR_MEMINT moved[Plan::max_operands];
+    plan.each_run([&](VYR_MEMINT start, const VYR_MEMINT *off) {
+        for (VYR_MEMINT first = 0, n = plan.run_length(); first < n; first += fused_block) {
+            VYR_MEMINT len = std::min(fused_block, n - first);
+            for (int i = 0; i < n_leaves; i++) moved[i] = off[i] + (plan.moves(i) ? first : 0);
+            for (int k = 0; k < n_ops; k++) {
+                Node &x = nodes_[order[k]];
+                bool at_root = order[k] == root;
+                block(x, at_root ? dst + size_t(start + first) * elt : x.buf, start + first, len, moved);
+            }
         }
-    }
+    });
 }
 
 } // namespace vyr::interp

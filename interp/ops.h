@@ -1,7 +1,8 @@
 // Internal to the interpreter: the operators, element by element.
 //
-// A scalar combines with every element of an array; two arrays must have
-// the same number of elements and the result takes the left one's shape.
+// A scalar combines with every element of an array; two arrays of the same
+// number of elements combine one for one and the result takes the left
+// one's shape; arrays of different counts broadcast (broadcast.h).
 // Numbers combine in the higher of the two types (comparisons give BYTE 0
 // or 1), integers wrap around, strings join with + and compare by bytes.
 //
@@ -10,12 +11,13 @@
 #pragma once
 
 #include "ast.h"
+#include "broadcast.h"
 #include "value.h"
 
 namespace vyr::interp {
 
 // out must be empty. Raises CONVERSION (strings with numbers, structures),
-// SHAPE (element counts differ), MATH (integer division by zero).
+// SHAPE (shapes that do not broadcast), MATH (integer division by zero).
 // spare_a (spare_b) is null or a itself (b itself), a computed value the
 // caller gives up: the result may take over its storage, leaving it empty.
 void binary_op(BinOp op, VYR_VARIABLE &out, const VYR_VARIABLE &a, const VYR_VARIABLE &b,
@@ -28,7 +30,8 @@ void negate(VYR_VARIABLE &out, const VYR_VARIABLE &a, VYR_VARIABLE *spare = null
 // one pass a block at a time: a * 2.0F + 1.0F reads a once and writes only
 // its result, where operation by operation it would make and walk an array
 // per operation. Only operations that cannot fail join (no integer /, MOD
-// or ^), on operands whose element counts agree, so the pass raises no
+// or ^), on operands whose element counts agree or whose shapes broadcast
+// (each operand is read where it lies, broadcast.h), so the pass raises no
 // error and the order of errors is that of evaluating operation by
 // operation, which the caller does for whatever does not join.
 //
@@ -65,17 +68,20 @@ private:
         int type;                   // of the value
         int calc;                   // the type it computes in (a comparison gives BYTE)
         bool array;
+        bool broadcasts;            // an operation below combines arrays of different counts
         VYR_MEMINT count;
-        const VYR_ARRAY *shape;     // of the value, when an array
+        Shape shape;                // of the value, when an array
         const VYR_VARIABLE *value;  // an operand's; null for an operation
         VYR_VARIABLE *spare;
         const char *data;           // an operand's elements, during run
         char *buf;                  // an operation's block, during run
+        int leaf;                   // an array operand's place in the plan, during run
+        bool moves;                 // during a block: the value has a block of elements, not one
     };
     Node nodes_[max_nodes];
     int n_ = 0;
     int add(const Node &n);
-    void block(const Node &n, char *r, VYR_MEMINT first, VYR_MEMINT len);
+    void block(Node &n, char *r, VYR_MEMINT first, VYR_MEMINT len, const VYR_MEMINT *off);
 };
 
 // Whether a scalar counts as true: nonzero, or a non-empty string. what

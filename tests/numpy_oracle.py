@@ -13,7 +13,7 @@ numpy's axis r - k.
 A case is (vyr, numpy, type): vyr an expression, or statements and then the
 expression after ' ;; '; numpy a function of the fixture dictionary; type
 the vyr type expected. Integers and DOUBLE results of selections must agree
-exactly, sums and means to 1e-12, FLOAT results to 2e-6 (numpy sums FLOAT in
+exactly, sums, means and ATAN to 1e-12, FLOAT results to 2e-6 (numpy sums FLOAT in
 FLOAT, vyr in DOUBLE); NaN where numpy gives NaN.
 
     numpy_oracle.py --vyr build/vyr [-k WORD]
@@ -52,6 +52,19 @@ F["S1"] = np.array([-32768, 5, 32767, 5], dtype=np.int16)
 F["TIES"] = np.array([3.0, 1.0, 3.0, 1.0, 2.0])
 F["ONE"] = np.array([4.5])
 F["V"] = rng.normal(0, 1, 101)
+# Shapes that broadcast against D3 (vyr 6 x 4 x 5) and against each other.
+F["M2"] = rng.normal(0, 1, (4, 6))                     # vyr 6 x 4: each plane of D3
+F["M2F"] = rng.normal(0, 1, (4, 6)).astype(np.float32)
+F["C1"] = rng.normal(0, 1, (5, 1, 1))                  # vyr 1 x 1 x 5: one value per plane
+F["ROW"] = rng.normal(0, 1, (1, 6))                    # vyr 6 x 1
+F["COL"] = rng.normal(0, 1, (4, 1))                    # vyr 1 x 4
+F["P3"] = rng.normal(0, 1, (5, 4, 1))                  # vyr 1 x 4 x 5
+F["LR"] = rng.integers(1, 50, (1, 8)).astype(np.int32) # vyr 8 x 1, against L2 (vyr 8 x 3)
+F["B3"] = rng.integers(0, 256, (2, 3, 4)).astype(np.uint8)
+F["BR"] = rng.integers(0, 256, (4,)).astype(np.uint8)
+F["A32"] = np.arange(6, dtype=np.int32).reshape(2, 3)  # vyr 3 x 2
+F["A23"] = np.arange(6, dtype=np.int32).reshape(3, 2) * 10  # vyr 2 x 3: same count, another shape
+F["V3"] = np.array([1, -1, 2], dtype=np.int32)
 
 VYR_TYPES = {np.float64: "DOUBLE", np.float32: "FLOAT", np.int32: "LONG", np.int64: "INT64", np.uint8: "BYTE",
              np.int16: "SHORT"}
@@ -195,6 +208,41 @@ CASES = [
     # takes them as doubles first, as numpy does with DOUBLE, and gives the
     # true mean of 7 and 9007199254740993, rounded.
     ("PERCENTILE(I64, 50)", lambda d: pct(d["I64"].astype(np.float64), 50), "DOUBLE"),
+    # Broadcasting: one operation (ops.cpp alone) and several (the one-pass
+    # arithmetic), every type of operand.
+    ("D3 - M2", lambda d: d["D3"] - d["M2"], "DOUBLE"),
+    ("M2 - D3", lambda d: d["M2"] - d["D3"], "DOUBLE"),
+    ("D3 - MEAN(D3, DIM=3)", lambda d: d["D3"] - np.mean(d["D3"], axis=0), "DOUBLE"),
+    ("D3 * C1", lambda d: d["D3"] * d["C1"], "DOUBLE"),
+    ("D3 / P3", lambda d: d["D3"] / d["P3"], "DOUBLE"),
+    ("ROW * COL", lambda d: d["ROW"] * d["COL"], "DOUBLE"),
+    ("COL - ROW", lambda d: d["COL"] - d["ROW"], "DOUBLE"),
+    ("D3 > M2", lambda d: (d["D3"] > d["M2"]).astype(np.uint8), "BYTE"),
+    ("F3 * 2.0F - M2F + 1", lambda d: d["F3"] * np.float32(2) - d["M2F"] + np.float32(1), "FLOAT"),
+    ("(D3 - M2) * (D3 > M2)", lambda d: (d["D3"] - d["M2"]) * (d["D3"] > d["M2"]), "DOUBLE"),
+    ("-(D3 - M2) * 2 + C1", lambda d: -(d["D3"] - d["M2"]) * 2 + d["C1"], "DOUBLE"),
+    ("(ROW * COL) * 2 - D3", lambda d: (d["ROW"] * d["COL"]) * 2 - d["D3"], "DOUBLE"),
+    ("D3 * ROW + COL * C1", lambda d: d["D3"] * d["ROW"] + d["COL"] * d["C1"], "DOUBLE"),
+    ("F3 - M2", lambda d: d["F3"].astype(np.float64) - d["M2"], "DOUBLE"),
+    ("F3 - MEAN(F3, DIM=3)", lambda d: d["F3"] - np.mean(d["F3"].astype(np.float64), axis=0).astype(np.float32),
+     "FLOAT"),
+    ("L2 + RESHAPE(ROW[0:2, 0], 1, 3)", lambda d: d["L2"] + d["ROW"][0, 0:3][:, None], "DOUBLE"),
+    ("L2 / LR", lambda d: np.trunc(d["L2"] / d["LR"]).astype(np.int32), "LONG"),
+    ("L2 MOD LR", lambda d: np.fmod(d["L2"], d["LR"]).astype(np.int32), "LONG"),
+    ("L2 * 3 / LR - 1", lambda d: (np.trunc(d["L2"] * 3 / d["LR"]) - 1).astype(np.int32), "LONG"),
+    ("B3 + BR", lambda d: d["B3"] + d["BR"], "BYTE"),
+    ("B3 * BR + 1B", lambda d: d["B3"] * d["BR"] + np.uint8(1), "BYTE"),
+    ("BIG * [2, 2, 2, 2]", lambda d: d["BIG"] * np.int32(2), "LONG"),
+    ("RESHAPE(BIG, 4, 1) + RESHAPE(BIG[0:2], 1, 3)", lambda d: d["BIG"][None, :] + d["BIG"][0:3, None], "LONG"),
+    ("ATAN(D3, M2)", lambda d: np.arctan2(d["D3"], d["M2"]), "DOUBLE"),
+    # One count, other shapes: one for one, the left operand's shape, as
+    # before broadcasting (numpy would broadcast 4 x 1 and 1 x 4 to 4 x 4);
+    # also below a broadcast.
+    ("RESHAPE(BIG, 4, 1) + RESHAPE(BIG, 1, 4)", lambda d: (d["BIG"] + d["BIG"]).reshape(1, 4), "LONG"),
+    ("A32 + A23", lambda d: (d["A32"].ravel() + d["A23"].ravel()).reshape(2, 3), "LONG"),
+    ("A23 * 2 + A32", lambda d: (d["A23"].ravel() * 2 + d["A32"].ravel()).reshape(3, 2), "LONG"),
+    ("(A32 + A23) * V3", lambda d: (d["A32"].ravel() + d["A23"].ravel()).reshape(2, 3) * d["V3"], "LONG"),
+    ("(A32 - V3) + A23", lambda d: ((d["A32"] - d["V3"]).ravel() + d["A23"].ravel()).reshape(2, 3), "LONG"),
 ]
 
 
@@ -222,7 +270,8 @@ def compare(code, want, vtype, got_type, dims, values):
     flat = want.ravel()
     if len(flat) != len(values):
         return "%d values, expected %d" % (len(values), len(flat))
-    summed = any(w in code for w in ("SUM", "MEAN", "STDDEV"))
+    # Sums in another order, and libm against numpy's own arc tangent.
+    summed = any(w in code for w in ("SUM", "MEAN", "STDDEV", "ATAN"))
     tol = 2e-6 if vtype == "FLOAT" else 1e-12 if summed else 0.0
     for k, (g, w) in enumerate(zip(values, flat)):
         w = float(w)

@@ -8,10 +8,9 @@
 #include "errors.h"
 #include "ids.h"
 #include "messages.h"
-#include "type_keywords.h"
 
-void att_require_count(int argc, int want) {
-    if (argc + is_global != want)
+void att_require_count(int argc, int global, int want) {
+    if (argc + global != want)
         VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_MUST_SPECIFY_VARID_OR_GLOBAL,
                              VYR_MSG_ERROR);
 }
@@ -23,10 +22,9 @@ att_owner att_owner_of(int cdfid, int global, VYR_VPTR var) {
     return {varid, not_found != 0};
 }
 
-void att_take_keywords(att_call &c, const VYR_KW_PAR *table, int mask, int argc, VYR_VPTR argv[],
-                       VYR_KW_ARGS *argk) {
+void att_take_keywords(att_call &c, int mask, int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
     c.free_kw = 0;
-    c.n = VYR_KWProcessByAddr(argc, argv, argk, table, c.args, mask, &c.free_kw);
+    c.n = take_type_keywords(argc, argv, argk, mask, c.args, &c.free_kw, &c.keys);
     c.name = "";
     c.operand = nullptr;
 }
@@ -34,14 +32,15 @@ void att_take_keywords(att_call &c, const VYR_KW_PAR *table, int mask, int argc,
 void att_resolve(att_call &c, int want) {
     ncerr = 0;
     c.cdfid = get_cdfid(c.args[0]);
-    att_require_count(c.n, want);
-    c.owner = att_owner_of(c.cdfid, is_global, c.args[1]);
-    c.name = VYR_NCDFStringArg(c.args[2 - is_global]);
-    c.operand = want == 4 ? c.args[3 - is_global] : nullptr;
+    const int global = c.keys.global;
+    att_require_count(c.n, global, want);
+    c.owner = att_owner_of(c.cdfid, global, c.args[1]);
+    c.name = VYR_NCDFStringArg(c.args[2 - global]);
+    c.operand = want == 4 ? c.args[3 - global] : nullptr;
 }
 
 void att_start(att_call &c, int mask, int want, int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
-    att_take_keywords(c, nc_type_keywords, mask, argc, argv, argk);
+    att_take_keywords(c, mask, argc, argv, argk);
     att_resolve(c, want);
 }
 

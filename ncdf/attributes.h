@@ -1,5 +1,5 @@
 // Internal to the module: what the seven attribute routines share (the
-// files ncdf/attributes*.cpp): the keyword masks of nc_type_keywords, the
+// files ncdf/attributes*.cpp): the masks of the type keywords they take, the
 // count rule of the GLOBAL forms, and the arguments of a call resolved once
 // into an att_call, wherever /GLOBAL put them.
 //
@@ -10,21 +10,22 @@
 
 #include <netcdf.h>
 
+#include "type_keywords.h"
 #include "vyr_host.h"
 
-// Enable masks of nc_type_keywords: the type keywords (flags and TYPE=) with
+// Enable masks of the type keywords: the type keywords (flags and TYPE=) with
 // NONULL, GLOBAL, LENGTH, TEXT. NCDF_ATTPUT takes all but TEXT, NCDF_ATTGET
 // GLOBAL and TEXT, the other routines GLOBAL alone.
-constexpr int ATT_KW_TYPES = 1;
-constexpr int ATT_KW_GLOBAL = 2;
-constexpr int ATT_KW_LENGTH = 4;
-constexpr int ATT_KW_TEXT = 8;
+constexpr int ATT_KW_TYPES = TYPE_KW_TYPES;
+constexpr int ATT_KW_GLOBAL = TYPE_KW_GLOBAL;
+constexpr int ATT_KW_LENGTH = TYPE_KW_LENGTH;
+constexpr int ATT_KW_TEXT = TYPE_KW_TEXT;
 constexpr int ATT_KW_ALL = ATT_KW_TYPES | ATT_KW_GLOBAL | ATT_KW_LENGTH;
 
 // Ends the call with "Must specify varid (or use /GLOBAL flag)." unless the
-// positional count plus the GLOBAL flag makes want: /GLOBAL stands in for
-// the varid argument, so it must replace exactly one.
-void att_require_count(int argc, int want);
+// positional count plus the GLOBAL flag (global) makes want: /GLOBAL stands
+// in for the varid argument, so it must replace exactly one.
+void att_require_count(int argc, int global, int want);
 
 // The variable that an attribute belongs to.
 //
@@ -56,6 +57,7 @@ struct att_call {
     VYR_VPTR args[5];       // the positional arguments as given (NCDF_ATTCOPY has five)
     int n;                  // how many were given
     int free_kw;            // whether VYR_KWFree is due at the end
+    type_keys keys;         // the type keywords as given (none for NCDF_ATTCOPY)
     int cdfid;              // the dataset
     att_owner owner;        // the variable, or NC_GLOBAL
     const char *name;       // the attribute's name ("" when it is chosen by number)
@@ -63,9 +65,9 @@ struct att_call {
                             // or the new name; null when the routine has none
 };
 
-// Processes the call's keywords (table, enabled by mask) into c.args and c.n.
-void att_take_keywords(att_call &c, const VYR_KW_PAR *table, int mask, int argc, VYR_VPTR argv[],
-                       VYR_KW_ARGS *argk);
+// Processes the call's type keywords (enabled by mask) into c.args, c.n and
+// c.keys.
+void att_take_keywords(att_call &c, int mask, int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk);
 
 // The common start of the routines whose varid form has want positional
 // arguments (the dataset, the varid, the name and, when want is 4, the
@@ -73,7 +75,7 @@ void att_take_keywords(att_call &c, const VYR_KW_PAR *table, int mask, int argc,
 // (att_require_count), then resolves the owner, the name and the operand.
 void att_resolve(att_call &c, int want);
 
-// att_take_keywords of nc_type_keywords with mask, then att_resolve.
+// att_take_keywords with mask, then att_resolve.
 void att_start(att_call &c, int mask, int want, int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk);
 
 // Whether a netCDF-4 file refuses the _FillValue name of type xtype for

@@ -18,7 +18,6 @@
 #include "ids.h"
 #include "messages.h"
 #include "routines.h"
-#include "type_keywords.h"
 #include "types.h"
 
 namespace {
@@ -121,7 +120,7 @@ void VYR_ncdf_attget(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
     VYR_VPTR out = q.operand;
     if (out->flags & VYR_V_NOT_NAMED) VYR_MessageVE_NOEXPR(out, VYR_MSG_ERROR);
 
-    if (!q.owner.unresolved) read_into(q, out, as_text != 0);
+    if (!q.owner.unresolved) read_into(q, out, q.keys.text != 0);
     if (q.free_kw) VYR_KWFree();
 }
 
@@ -135,8 +134,8 @@ VYR_VPTR VYR_ncdf_attinq(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
         // What ncattinq gives, from the facts NCDF_OPEN found where they
         // answer (att_facts.h).
         size_t kept_len = 0;
+        int status = 1;
         if (ncdf_att_facts_find(q.cdfid, q.owner.varid, q.name, &type, &kept_len)) {
-            status = 1;
             len = static_cast<int>(kept_len);
         } else {
             status = ncattinq(q.cdfid, q.owner.varid, q.name, &type, &len);

@@ -15,16 +15,21 @@
 #include "messages.h"
 #include "names.h"
 #include "routines.h"
-#include "type_keywords.h"
 
 namespace {
 
-int in_global, out_global; // NCDF_ATTCOPY's keyword slots
+// NCDF_ATTCOPY's keywords. The host writes them into attcopy_box, as its
+// keyword interface needs static targets; the routine copies them out at
+// once.
+struct attcopy_keys {
+    int in_global, out_global;
+};
+attcopy_keys attcopy_box;
 
 // clang-format off
 const VYR_KW_PAR attcopy_keywords[] = {
-    {"IN_GLOBAL",  VYR_TYP_LONG, 1, VYR_KW_F_FLAG, nullptr, &in_global},
-    {"OUT_GLOBAL", VYR_TYP_LONG, 1, VYR_KW_F_FLAG, nullptr, &out_global},
+    {"IN_GLOBAL",  VYR_TYP_LONG, 1, VYR_KW_F_FLAG, nullptr, &attcopy_box.in_global},
+    {"OUT_GLOBAL", VYR_TYP_LONG, 1, VYR_KW_F_FLAG, nullptr, &attcopy_box.out_global},
     {nullptr,      0,            0, 0,             nullptr, nullptr},
 };
 // clang-format on
@@ -33,13 +38,13 @@ const VYR_KW_PAR attcopy_keywords[] = {
 
 VYR_VPTR VYR_ncdf_attname(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
     att_call c{};
-    att_take_keywords(c, nc_type_keywords, ATT_KW_GLOBAL, argc, argv, argk);
+    att_take_keywords(c, ATT_KW_GLOBAL, argc, argv, argk);
     ncerr = 0;
     c.cdfid = get_cdfid(c.args[0]);
 
     // With a varid GLOBAL is not consulted: the variable's attribute is named.
     const bool global = c.n == 2;
-    if (global && !is_global)
+    if (global && !c.keys.global)
         VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_MUST_SPECIFY_VARID_OR_GLOBAL, VYR_MSG_ERROR);
     c.owner = att_owner_of(c.cdfid, global, global ? nullptr : c.args[1]);
     int attnum = VYR_LongScalar(c.args[global ? 1 : 2]);
@@ -47,7 +52,6 @@ VYR_VPTR VYR_ncdf_attname(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
     char name[NC_MAX_NAME + 1] = "";
     if (!c.owner.unresolved) {
         int code = ncdf_attname(c.cdfid, c.owner.varid, attnum, name);
-        status = code == NC_NOERR ? 0 : -1;
         if (code != NC_NOERR) {
             name[0] = '\0';
             att_report(c, code, "inquiry");
@@ -62,7 +66,9 @@ VYR_VPTR VYR_ncdf_attcopy(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
     // The source is c; the target is another dataset's variable, or the
     // same one's, under the same name.
     att_call c{};
-    att_take_keywords(c, attcopy_keywords, 1, argc, argv, argk);
+    c.n = VYR_KWProcessByAddr(argc, argv, argk, attcopy_keywords, c.args, 1, &c.free_kw);
+    const attcopy_keys keys = attcopy_box;
+    const int in_global = keys.in_global, out_global = keys.out_global;
     // Each global keyword stands in for one varid; checked before any id.
     if (c.n + in_global + out_global != 5)
         VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_BAD_NUM_OF_ARGS, VYR_MSG_ERROR);
@@ -75,7 +81,7 @@ VYR_VPTR VYR_ncdf_attcopy(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
     att_owner out = att_owner_of(out_cdfid, out_global, c.args[4 - in_global]);
 
     // An unresolved variable on either side is a copy that failed.
-    status = -1;
+    int status = -1;
     if (!c.owner.unresolved && !out.unresolved) {
         nc_type type = NC_NAT;
         if (int code = ncdf_check_new_name(out_cdfid, c.name)) {
@@ -100,23 +106,22 @@ void VYR_ncdf_attrename(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
 
     if (!c.owner.unresolved) {
         ncerr = ncdf_check_new_name(c.cdfid, new_name);
-        status = ncerr != NC_NOERR ? -1 : ncattrename(c.cdfid, c.owner.varid, c.name, new_name);
-        if (status == -1) att_report(c, ncerr, "rename", new_name);
+        if (ncerr != NC_NOERR || ncattrename(c.cdfid, c.owner.varid, c.name, new_name) == -1)
+            att_report(c, ncerr, "rename", new_name);
     }
     if (c.free_kw) VYR_KWFree();
 }
 
 void VYR_ncdf_attdel(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
     att_call c{};
-    att_take_keywords(c, nc_type_keywords, ATT_KW_GLOBAL, argc, argv, argk);
+    att_take_keywords(c, ATT_KW_GLOBAL, argc, argv, argk);
     // Unlike its siblings, the count comes before the dataset id (att_resolve
     // checks it again, to the same effect).
-    att_require_count(c.n, 3);
+    att_require_count(c.n, c.keys.global, 3);
     att_resolve(c, 3);
 
     if (!c.owner.unresolved) {
-        status = ncattdel(c.cdfid, c.owner.varid, c.name);
-        if (status == -1) att_report(c, ncerr, "deletion");
+        if (ncattdel(c.cdfid, c.owner.varid, c.name) == -1) att_report(c, ncerr, "deletion");
     }
     if (c.free_kw) VYR_KWFree();
 }

@@ -75,7 +75,7 @@ void VYR_ncdf_attput(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
     att_start(c, ATT_KW_ALL, 4, argc, argv, argk);
     VYR_VPTR given = c.operand;
 
-    int type = get_type(0);
+    int type = get_type(c.keys, 0);
     VYR_VPTR value = given;
     if (type != 0)
         value = value_for_attribute(given, type);
@@ -94,7 +94,7 @@ void VYR_ncdf_attput(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
                              VYR_VarName(given));
 
     // LENGTH in 64 bits: 2^32 + 5 must be refused, not wrapped round to 5.
-    int64_t length = haslen ? VYR_NCDFInt64Scalar(att_len_v) : 0;
+    int64_t length = c.keys.has_length ? VYR_NCDFInt64Scalar(c.keys.length) : 0;
     int64_t offered = elements_of(value, type, bytes);
     int64_t count = length > 0 ? length : offered;
     if (count > offered)
@@ -116,7 +116,7 @@ void VYR_ncdf_attput(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
             // refused before the library sees it
         } else if (att_fill_value_refused(c.cdfid, c.owner.varid, c.name, static_cast<nc_type>(type))) {
             code = NC_EBADTYPE; // the library's own answer, with nothing written
-        } else if (type == NC_CHAR && no_null) {
+        } else if (type == NC_CHAR && c.keys.nonull) {
             // The text up to its first null. LENGTH shortens it as it
             // shortens every other write (count is the byte length when
             // LENGTH is absent, since a character is one byte).

@@ -17,24 +17,30 @@
 
 namespace {
 
-int kw_abort, kw_endef, kw_redef, kw_sync;
-int kw_fill, kw_nofill, kw_verbose, kw_noverbose;             // values
-int has_fill, has_nofill, has_verbose, has_noverbose;         // presence
-VYR_VPTR kw_oldfill;                                          // null when absent
+// NCDF_CONTROL's keywords. The host writes them into control_box, as its
+// keyword interface needs static targets; the routine copies them out at
+// once.
+struct control_keys {
+    int abort, endef, redef, sync;
+    int fill, nofill, verbose, noverbose;         // values
+    int has_fill, has_nofill, has_verbose, has_noverbose; // presence
+    VYR_VPTR oldfill;                             // null when absent
+};
+control_keys control_box;
 
 // clang-format off
 const VYR_KW_PAR control_keywords[] = {
-    {"",          0,            0, 0,             nullptr,        nullptr},
-    {"ABORT",     VYR_TYP_LONG, 1, VYR_KW_F_FLAG, nullptr,        &kw_abort},
-    {"ENDEF",     VYR_TYP_LONG, 1, VYR_KW_F_FLAG, nullptr,        &kw_endef},
-    {"FILL",      VYR_TYP_LONG, 1, VYR_KW_F_FLAG, &has_fill,      &kw_fill},
-    {"NOFILL",    VYR_TYP_LONG, 1, VYR_KW_F_FLAG, &has_nofill,    &kw_nofill},
-    {"NOVERBOSE", VYR_TYP_LONG, 1, VYR_KW_F_FLAG, &has_noverbose, &kw_noverbose},
-    {"OLDFILL",   0,            1, VYR_KW_F_OUT,  nullptr,        &kw_oldfill},
-    {"REDEF",     VYR_TYP_LONG, 1, VYR_KW_F_FLAG, nullptr,        &kw_redef},
-    {"SYNC",      VYR_TYP_LONG, 1, VYR_KW_F_FLAG, nullptr,        &kw_sync},
-    {"VERBOSE",   VYR_TYP_LONG, 1, VYR_KW_F_FLAG, &has_verbose,   &kw_verbose},
-    {nullptr,     0,            0, 0,             nullptr,        nullptr},
+    {"",          0,            0, 0,             nullptr,                nullptr},
+    {"ABORT",     VYR_TYP_LONG, 1, VYR_KW_F_FLAG, nullptr,                &control_box.abort},
+    {"ENDEF",     VYR_TYP_LONG, 1, VYR_KW_F_FLAG, nullptr,                &control_box.endef},
+    {"FILL",      VYR_TYP_LONG, 1, VYR_KW_F_FLAG, &control_box.has_fill,      &control_box.fill},
+    {"NOFILL",    VYR_TYP_LONG, 1, VYR_KW_F_FLAG, &control_box.has_nofill,    &control_box.nofill},
+    {"NOVERBOSE", VYR_TYP_LONG, 1, VYR_KW_F_FLAG, &control_box.has_noverbose, &control_box.noverbose},
+    {"OLDFILL",   0,            1, VYR_KW_F_OUT,  nullptr,                &control_box.oldfill},
+    {"REDEF",     VYR_TYP_LONG, 1, VYR_KW_F_FLAG, nullptr,                &control_box.redef},
+    {"SYNC",      VYR_TYP_LONG, 1, VYR_KW_F_FLAG, nullptr,                &control_box.sync},
+    {"VERBOSE",   VYR_TYP_LONG, 1, VYR_KW_F_FLAG, &control_box.has_verbose,   &control_box.verbose},
+    {nullptr,     0,            0, 0,             nullptr,                nullptr},
 };
 
 const ncdf_cause abort_causes[] = {
@@ -66,17 +72,26 @@ const ncdf_cause fill_causes[] = {
     {0,               VYR_M_NCDF_CONTROL_FILL_DEFAULT,      {ARG_NCERR}},
 };
 
+// What an action does to the dataset besides its library call.
+enum action_effect {
+    KEEPS_FACTS,  // nothing the module keeps of the dataset changes
+    CHANGES,      // what the dataset holds may change (define mode), or its
+                  // header is read anew (sync): the kept facts are forgotten first
+    ENDS,         // the dataset is gone, whether or not the call succeeds
+};
+
 // The dataset actions that take the id alone, in the order they are tried.
 struct dataset_action {
-    const int *set;
+    int control_keys::*set;
     int (*call)(int cdfid);
     const ncdf_cause *causes;
+    action_effect effect;
 };
 const dataset_action dataset_actions[] = {
-    {&kw_abort, ncabort, abort_causes},
-    {&kw_endef, ncendef, endef_causes},
-    {&kw_redef, ncredef, redef_causes},
-    {&kw_sync,  ncsync,  sync_causes},
+    {&control_keys::abort, ncabort, abort_causes, ENDS},
+    {&control_keys::endef, ncendef, endef_causes, KEEPS_FACTS},
+    {&control_keys::redef, ncredef, redef_causes, CHANGES},
+    {&control_keys::sync,  ncsync,  sync_causes,  CHANGES},
 };
 // clang-format on
 
@@ -91,49 +106,44 @@ void report_failure(int result, int code, const ncdf_cause *causes, int cdfid) {
     ncdf_report_cause(causes, code, VYR_MSG_IO_ERROR, {.cdfid = cdfid});
 }
 
-// FILL and NOFILL: set the mode and tell OLDFILL whether the dataset filled
-// before.
-void set_fill(int cdfid, int mode) {
+// FILL and NOFILL: set the mode and tell OLDFILL (the variable oldfill, null
+// when absent) whether the dataset filled before.
+void set_fill(int cdfid, int mode, VYR_VPTR oldfill) {
     ncerr = 0;
     const ncdf_dataset *d = ncdf_table_find(cdfid);
     int code = NC_EBADID;
-    if (d && d->dead) {
-        // Not for the library: it would crash on the id of a failed close.
-        status = -1;
-    } else {
-        status = ncsetfill(cdfid, mode);
+    int was_mode = -1;
+    if (!d || !d->dead) { // not for the library: it would crash on the id of a failed close
+        was_mode = ncsetfill(cdfid, mode);
         code = ncerr;
     }
-    report_failure(status, code, fill_causes, cdfid);
-    if (kw_oldfill && status != -1) {
+    report_failure(was_mode, code, fill_causes, cdfid);
+    if (oldfill && was_mode != -1) {
         VYR_ALLTYPES was{};
-        was.l = status == NC_FILL ? 1 : 0;
-        VYR_StoreScalar(kw_oldfill, VYR_TYP_LONG, &was);
+        was.l = was_mode == NC_FILL ? 1 : 0;
+        VYR_StoreScalar(oldfill, VYR_TYP_LONG, &was);
     }
 }
 
-// Carries out the one control given.
-void apply_control(int cdfid) {
+// Carries out the one control of keys.
+void apply_control(int cdfid, const control_keys &keys) {
     for (const dataset_action &a : dataset_actions) {
-        if (!*a.set) continue;
+        if (!(keys.*a.set)) continue;
         ncerr = 0;
-        // Define mode may change what a dataset holds, and a sync reads its
-        // header anew: the module's facts of it are asked for again afterwards.
-        if (a.call == ncredef || a.call == ncsync) ncdf_facts_forget(ncdf_root_of(cdfid));
+        if (a.effect == CHANGES) ncdf_facts_forget(ncdf_root_of(cdfid));
         int result = a.call(cdfid);
-        // ABORT ends the dataset whether or not it succeeds.
-        if (a.call == ncabort) forget(cdfid);
+        if (a.effect == ENDS) forget(cdfid);
         report_failure(result, ncerr, a.causes, cdfid);
         return;
     }
-    if (has_fill) {
-        set_fill(cdfid, kw_fill ? NC_FILL : NC_NOFILL);
-    } else if (has_nofill) {
-        set_fill(cdfid, kw_nofill ? NC_NOFILL : NC_FILL);
-    } else if (has_verbose) {
-        vyr_ncopts = kw_verbose ? NCDF_VERBOSE : 0;
-    } else if (has_noverbose) {
-        vyr_ncopts = kw_noverbose ? 0 : NCDF_VERBOSE;
+    if (keys.has_fill) {
+        set_fill(cdfid, keys.fill ? NC_FILL : NC_NOFILL, keys.oldfill);
+    } else if (keys.has_nofill) {
+        set_fill(cdfid, keys.nofill ? NC_NOFILL : NC_FILL, keys.oldfill);
+    } else if (keys.has_verbose) {
+        vyr_ncopts = keys.verbose ? NCDF_VERBOSE : 0;
+    } else if (keys.has_noverbose) {
+        vyr_ncopts = keys.noverbose ? 0 : NCDF_VERBOSE;
     }
 }
 
@@ -145,19 +155,19 @@ void VYR_ncdf_control(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
     VYR_VPTR args[1];
     int kwfree = 0;
     VYR_KWProcessByAddr(argc, argv, argk, control_keywords, args, 1, &kwfree);
-    status = 0;
+    const control_keys keys = control_box;
 
     // The verbosity controls work with any number, and FILL=0 or NOFILL=0
     // leave the id to the library.
     bool reaches_dataset =
-        kw_abort || kw_sync || kw_redef || kw_fill || kw_endef || kw_nofill || kw_oldfill;
+        keys.abort || keys.sync || keys.redef || keys.fill || keys.endef || keys.nofill || keys.oldfill;
     int cdfid = reaches_dataset ? get_cdfid(args[0]) : VYR_LongScalar(args[0]);
 
-    int controls = kw_abort + kw_endef + kw_redef + kw_sync + (has_fill != 0) + (has_nofill != 0) +
-                   (has_verbose != 0) + (has_noverbose != 0);
+    int controls = keys.abort + keys.endef + keys.redef + keys.sync + (keys.has_fill != 0) +
+                   (keys.has_nofill != 0) + (keys.has_verbose != 0) + (keys.has_noverbose != 0);
     if (controls > 1)
         VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_ONLY_ONE_CONTROL, VYR_MSG_ERROR);
 
-    apply_control(cdfid);
+    apply_control(cdfid, keys);
     if (kwfree) VYR_KWFree();
 }

@@ -28,23 +28,29 @@
 
 namespace {
 
-int create_clobber, create_noclobber;
-VYR_VPTR create_format; // the caller's own value; null when absent
-int open_write, open_nowrite;
+// The keywords of NCDF_CREATE and NCDF_OPEN: the one that decides the mode
+// unless the other, opposing one is set too, and NCDF_CREATE's FORMAT. The
+// host writes them into each routine's mailbox, as its keyword interface
+// needs static targets; make_dataset copies them out at once.
+struct maker_keys {
+    int deciding, opposing;
+    VYR_VPTR format; // the caller's own value; null when absent
+};
+maker_keys create_box, open_box;
 
 // FORMAT, not a name beginning with C or N: /C must stay CLOBBER's and /N
 // NOCLOBBER's.
 // clang-format off
 const VYR_KW_PAR create_keywords[] = {
-    {"CLOBBER",   VYR_TYP_LONG, 1, VYR_KW_F_FLAG, nullptr, &create_clobber},
-    {"FORMAT",    VYR_TYP_LONG, 1, VYR_KW_F_IN,   nullptr, &create_format},
-    {"NOCLOBBER", VYR_TYP_LONG, 1, VYR_KW_F_FLAG, nullptr, &create_noclobber},
+    {"CLOBBER",   VYR_TYP_LONG, 1, VYR_KW_F_FLAG, nullptr, &create_box.deciding},
+    {"FORMAT",    VYR_TYP_LONG, 1, VYR_KW_F_IN,   nullptr, &create_box.format},
+    {"NOCLOBBER", VYR_TYP_LONG, 1, VYR_KW_F_FLAG, nullptr, &create_box.opposing},
     {nullptr,     0,            0, 0,             nullptr, nullptr},
 };
 
 const VYR_KW_PAR open_keywords[] = {
-    {"NOWRITE",   VYR_TYP_LONG, 1, VYR_KW_F_FLAG, nullptr, &open_nowrite},
-    {"WRITE",     VYR_TYP_LONG, 1, VYR_KW_F_FLAG, nullptr, &open_write},
+    {"NOWRITE",   VYR_TYP_LONG, 1, VYR_KW_F_FLAG, nullptr, &open_box.opposing},
+    {"WRITE",     VYR_TYP_LONG, 1, VYR_KW_F_FLAG, nullptr, &open_box.deciding},
     {nullptr,     0,            0, 0,             nullptr, nullptr},
 };
 
@@ -62,11 +68,10 @@ const ncdf_cause open_causes[] = {
 // How one of the two routines gets its dataset.
 struct dataset_maker {
     const VYR_KW_PAR *keywords;
-    const int *deciding; // sets decided_mode, unless opposing is set too
-    const int *opposing;
+    const maker_keys *box; // the keywords' mailbox: deciding sets decided_mode,
+                           // unless opposing is set too; FORMAT adds its mode bits
     int decided_mode;
     int other_mode;
-    VYR_VPTR *format; // the FORMAT slot, whose name adds its mode bits; or null
     int (*call)(const char *path, int mode);
     const ncdf_cause *causes;
     bool (*writes)(int mode); // whether the dataset is open for writing
@@ -100,12 +105,10 @@ void remember(int cdfid, const char *path, bool writable) {
 }
 
 // clang-format off
-const dataset_maker creator = {create_keywords, &create_clobber, &create_noclobber,
-                               NC_CLOBBER, NC_NOCLOBBER, &create_format, nccreate, create_causes, always,
-                               nullptr};
-const dataset_maker opener  = {open_keywords,   &open_write,     &open_nowrite,
-                               NC_WRITE,   NC_NOWRITE,   nullptr,        ncopen,   open_causes,   opened_writable,
-                               ncdf_check_opened};
+const dataset_maker creator = {create_keywords, &create_box, NC_CLOBBER, NC_NOCLOBBER, nccreate, create_causes,
+                               always,          nullptr};
+const dataset_maker opener  = {open_keywords,   &open_box,   NC_WRITE,   NC_NOWRITE,   ncopen,   open_causes,
+                               opened_writable, ncdf_check_opened};
 
 // The formats by the names Python's netCDF4 gives them: the mode bits that
 // create one, and the library's code for it (nc_inq_format).
@@ -147,11 +150,12 @@ VYR_VPTR make_dataset(const dataset_maker &m, int argc, VYR_VPTR argv[], VYR_KW_
     VYR_VPTR args[1];
     int kwfree = 0;
     VYR_KWProcessByAddr(argc, argv, argk, m.keywords, args, 1, &kwfree);
+    const maker_keys keys = *m.box;
 
     const char *path = VYR_NCDFStringArg(args[0]);
-    int format = (m.format && *m.format) ? format_mode(*m.format) : 0;
+    int format = keys.format ? format_mode(keys.format) : 0;
     ncerr = 0;
-    int mode = (*m.deciding && !*m.opposing) ? m.decided_mode : m.other_mode;
+    int mode = (keys.deciding && !keys.opposing) ? m.decided_mode : m.other_mode;
     refuse_second_writer(path, m.writes(mode) && mode != NC_NOCLOBBER);
     // Room in the table first: a dataset the library has opened must never
     // go unrecorded.

@@ -19,11 +19,16 @@
 
 namespace {
 
-int kw_unlimited;
+// NCDF_DIMDEF's keyword. The host writes it into dimdef_box, as its keyword
+// interface needs static targets; the routine copies it out at once.
+struct dimdef_keys {
+    int unlimited;
+};
+dimdef_keys dimdef_box;
 
 // clang-format off
 const VYR_KW_PAR dimdef_keywords[] = {
-    {"UNLIMITED", VYR_TYP_LONG, 1, VYR_KW_F_FLAG, nullptr, &kw_unlimited},
+    {"UNLIMITED", VYR_TYP_LONG, 1, VYR_KW_F_FLAG, nullptr, &dimdef_box.unlimited},
     {nullptr,     0,            0, 0,             nullptr, nullptr},
 };
 
@@ -59,11 +64,12 @@ VYR_VPTR VYR_ncdf_dimdef(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
     VYR_VPTR args[3];
     int kwfree = 0;
     int n = VYR_KWProcessByAddr(argc, argv, argk, dimdef_keywords, args, 1, &kwfree);
+    const dimdef_keys keys = dimdef_box;
 
     // The shape of the call is checked before the id.
-    if (n == 2 && !kw_unlimited)
+    if (n == 2 && !keys.unlimited)
         VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_NO_DIM_SPECIFIED, VYR_MSG_ERROR);
-    if (n == 3 && kw_unlimited)
+    if (n == 3 && keys.unlimited)
         VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_DIM_SPECIFIED_NO_SIZE, VYR_MSG_ERROR);
 
     ncerr = 0;
@@ -71,7 +77,7 @@ VYR_VPTR VYR_ncdf_dimdef(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
     const char *name = VYR_NCDFStringArg(args[1]);
     // In 64 bits: 5000000000 is a length a 64-bit-data file can have, and a
     // classic file refuses it (NC_EDIMSIZE); neither may see it wrapped.
-    long size = kw_unlimited ? NC_UNLIMITED : VYR_NCDFInt64Scalar(args[2]);
+    long size = keys.unlimited ? NC_UNLIMITED : VYR_NCDFInt64Scalar(args[2]);
 
     ncerr = ncdf_check_new_name(cdfid, name);
     int r = ncerr != NC_NOERR ? -1 : ncdimdef(cdfid, name, size);

@@ -24,17 +24,26 @@
 
 namespace {
 
-int full_path; // GROUPNAME's /FULL
-int include_parents; // DIMIDSINQ's /INCLUDE_PARENTS
+// The keywords of NCDF_GROUPNAME and NCDF_DIMIDSINQ. The host writes them
+// into each routine's mailbox, as its keyword interface needs static
+// targets; the routine copies them out at once.
+struct groupname_keys {
+    int full;
+};
+struct dimidsinq_keys {
+    int include_parents;
+};
+groupname_keys groupname_box;
+dimidsinq_keys dimidsinq_box;
 
 // clang-format off
 const VYR_KW_PAR groupname_keywords[] = {
-    {"FULL",            VYR_TYP_LONG, 1, VYR_KW_F_FLAG, nullptr, &full_path},
+    {"FULL",            VYR_TYP_LONG, 1, VYR_KW_F_FLAG, nullptr, &groupname_box.full},
     {nullptr,           0,            0, 0,             nullptr, nullptr},
 };
 
 const VYR_KW_PAR dimidsinq_keywords[] = {
-    {"INCLUDE_PARENTS", VYR_TYP_LONG, 1, VYR_KW_F_FLAG, nullptr, &include_parents},
+    {"INCLUDE_PARENTS", VYR_TYP_LONG, 1, VYR_KW_F_FLAG, nullptr, &dimidsinq_box.include_parents},
     {nullptr,           0,            0, 0,             nullptr, nullptr},
 };
 
@@ -123,8 +132,9 @@ VYR_VPTR VYR_ncdf_dimidsinq(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
     VYR_VPTR args[1];
     int kwfree = 0;
     VYR_KWProcessByAddr(argc, argv, argk, dimidsinq_keywords, args, 1, &kwfree);
+    const dimidsinq_keys keys = dimidsinq_box;
     int grpid = get_cdfid(args[0]);
-    int parents = include_parents;
+    int parents = keys.include_parents;
     VYR_VPTR result = id_vector(
         grpid, [grpid, parents](int *n, int32_t *ids) { return nc_inq_dimids(grpid, n, ids, parents); });
     if (kwfree) VYR_KWFree();
@@ -145,9 +155,10 @@ VYR_VPTR VYR_ncdf_groupname(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
     VYR_VPTR args[1];
     int kwfree = 0;
     VYR_KWProcessByAddr(argc, argv, argk, groupname_keywords, args, 1, &kwfree);
+    const groupname_keys keys = groupname_box;
     int grpid = get_cdfid(args[0]);
     VYR_VPTR result = nullptr;
-    if (!full_path) {
+    if (!keys.full) {
         char name[NC_MAX_NAME + 1] = "";
         int code = nc_inq_grpname(grpid, name);
         if (code != NC_NOERR) group_failed(groupinq_causes, code, grpid);

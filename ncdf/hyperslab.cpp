@@ -29,7 +29,7 @@ namespace {
 // The host writes the keywords of a data routine here, as its keyword
 // interface needs static targets; putget_start copies them into the call
 // record at once, and nothing else reads them.
-putget_keys mailbox;
+putget_keys putget_box;
 
 // Each selection keyword hands over the caller's own value (VYR_KW_F_IN), so
 // that a LONG COUNT can be left holding the counts a read used. DECODE and
@@ -37,12 +37,12 @@ putget_keys mailbox;
 // its own, so no prefix that works without them has become ambiguous.
 // clang-format off
 const VYR_KW_PAR putget_keywords[] = {
-    {"COUNT",   VYR_TYP_LONG, 1, VYR_KW_F_IN,   nullptr, &mailbox.count},
-    {"DECODE",  VYR_TYP_LONG, 4, VYR_KW_F_FLAG, nullptr, &mailbox.decode},
-    {"ENCODE",  VYR_TYP_LONG, 8, VYR_KW_F_FLAG, nullptr, &mailbox.encode},
-    {"MISSING", VYR_TYP_LONG, 4, VYR_KW_F_OUT,  nullptr, &mailbox.missing},
-    {"OFFSET",  VYR_TYP_LONG, 3, VYR_KW_F_IN,   nullptr, &mailbox.offset},
-    {"STRIDE",  VYR_TYP_LONG, 3, VYR_KW_F_IN,   nullptr, &mailbox.stride},
+    {"COUNT",   VYR_TYP_LONG, 1, VYR_KW_F_IN,   nullptr, &putget_box.count},
+    {"DECODE",  VYR_TYP_LONG, 4, VYR_KW_F_FLAG, nullptr, &putget_box.decode},
+    {"ENCODE",  VYR_TYP_LONG, 8, VYR_KW_F_FLAG, nullptr, &putget_box.encode},
+    {"MISSING", VYR_TYP_LONG, 4, VYR_KW_F_OUT,  nullptr, &putget_box.missing},
+    {"OFFSET",  VYR_TYP_LONG, 3, VYR_KW_F_IN,   nullptr, &putget_box.offset},
+    {"STRIDE",  VYR_TYP_LONG, 3, VYR_KW_F_IN,   nullptr, &putget_box.stride},
     {nullptr,   0,            0, 0,             nullptr, nullptr},
 };
 // clang-format on
@@ -179,7 +179,7 @@ void putget_start(putget_call &c, putget_kind kind, int argc, VYR_VPTR argv[], V
                      : kind == PUTGET_READ   ? PUTGET_MASK_RW | PUTGET_MASK_DECODE
                                              : PUTGET_MASK_RW | PUTGET_MASK_ENCODE;
     VYR_KWProcessByAddr(argc, argv, argk, putget_keywords, c.args, mask, &c.kwfree);
-    c.keys = mailbox;
+    c.keys = putget_box;
 
     ncerr = 0;
     c.cdfid = get_cdfid(c.args[0]);

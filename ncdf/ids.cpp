@@ -15,7 +15,6 @@
 
 int first_call = 0;
 int vyr_ncopts = NCDF_VERBOSE;
-int status = 0;
 
 void ncdf_setup_once() {
     if (first_call) return;

@@ -15,7 +15,6 @@
 
 extern int first_call; // whether the one-time set-up has run
 extern int vyr_ncopts; // 2 verbose, 0 quiet
-extern int status;     // scratch result of the routine in progress
 
 constexpr int NCDF_VERBOSE = 2;
 inline bool ncdf_verbose() { return vyr_ncopts == NCDF_VERBOSE; }

@@ -28,22 +28,28 @@
 
 namespace {
 
-VYR_VPTR kw_chunks, kw_qmode, kw_endian; // null when absent
-int kw_contiguous, kw_deflate, kw_fletcher32, kw_quantize, kw_shuffle, kw_zstd;
-int has_contiguous, has_deflate, has_fletcher32, has_quantize, has_shuffle, has_zstd;
+// NCDF_VARSTORAGE's keywords, the value and the presence of each. The host
+// writes them into storage_box, as its keyword interface needs static
+// targets; the routine copies them out at once.
+struct storage_keys {
+    VYR_VPTR chunks, qmode, endian; // null when absent
+    int contiguous, deflate, fletcher32, quantize, shuffle, zstd;
+    int has_contiguous, has_deflate, has_fletcher32, has_quantize, has_shuffle, has_zstd;
+};
+storage_keys storage_box;
 
 // clang-format off
 const VYR_KW_PAR storage_keywords[] = {
-    {"CHUNKS",     VYR_TYP_LONG, 1, VYR_KW_F_IN,   nullptr,         &kw_chunks},
-    {"CONTIGUOUS", VYR_TYP_LONG, 1, VYR_KW_F_FLAG, &has_contiguous, &kw_contiguous},
-    {"DEFLATE",    VYR_TYP_LONG, 1, VYR_KW_F_LONG, &has_deflate,    &kw_deflate},
-    {"ENDIAN",     0,            1, VYR_KW_F_IN,   nullptr,         &kw_endian},
-    {"FLETCHER32", VYR_TYP_LONG, 1, VYR_KW_F_FLAG, &has_fletcher32, &kw_fletcher32},
-    {"QMODE",      0,            1, VYR_KW_F_IN,   nullptr,         &kw_qmode},
-    {"QUANTIZE",   VYR_TYP_LONG, 1, VYR_KW_F_LONG, &has_quantize,   &kw_quantize},
-    {"SHUFFLE",    VYR_TYP_LONG, 1, VYR_KW_F_FLAG, &has_shuffle,    &kw_shuffle},
-    {"ZSTD",       VYR_TYP_LONG, 1, VYR_KW_F_LONG, &has_zstd,       &kw_zstd},
-    {nullptr,      0,            0, 0,             nullptr,         nullptr},
+    {"CHUNKS",     VYR_TYP_LONG, 1, VYR_KW_F_IN,   nullptr,                     &storage_box.chunks},
+    {"CONTIGUOUS", VYR_TYP_LONG, 1, VYR_KW_F_FLAG, &storage_box.has_contiguous, &storage_box.contiguous},
+    {"DEFLATE",    VYR_TYP_LONG, 1, VYR_KW_F_LONG, &storage_box.has_deflate,    &storage_box.deflate},
+    {"ENDIAN",     0,            1, VYR_KW_F_IN,   nullptr,                     &storage_box.endian},
+    {"FLETCHER32", VYR_TYP_LONG, 1, VYR_KW_F_FLAG, &storage_box.has_fletcher32, &storage_box.fletcher32},
+    {"QMODE",      0,            1, VYR_KW_F_IN,   nullptr,                     &storage_box.qmode},
+    {"QUANTIZE",   VYR_TYP_LONG, 1, VYR_KW_F_LONG, &storage_box.has_quantize,   &storage_box.quantize},
+    {"SHUFFLE",    VYR_TYP_LONG, 1, VYR_KW_F_FLAG, &storage_box.has_shuffle,    &storage_box.shuffle},
+    {"ZSTD",       VYR_TYP_LONG, 1, VYR_KW_F_LONG, &storage_box.has_zstd,       &storage_box.zstd},
+    {nullptr,      0,            0, 0,             nullptr,                     nullptr},
 };
 
 // A name a user gives and the library's number for it.
@@ -160,14 +166,14 @@ struct storage_request {
     int endianness = NC_ENDIAN_NATIVE;
 };
 
-storage_request read_request(const var_ref &v, int rank) {
+storage_request read_request(const var_ref &v, const storage_keys &k, int rank) {
     storage_request r;
-    if (kw_chunks) {
+    if (k.chunks) {
         VYR_VPTR longform = nullptr;
         int n = 0;
         long reversed[VYR_MAX_ARRAY_DIM];
-        revdims(kw_chunks, &longform, &n, reversed);
-        if (longform != kw_chunks) VYR_Deltmp(longform);
+        revdims(k.chunks, &longform, &n, reversed);
+        if (longform != k.chunks) VYR_Deltmp(longform);
         char detail[160];
         if (n != rank) {
             std::snprintf(detail, sizeof detail, "CHUNKS has %d elements for %d dimensions", n, rank);
@@ -182,30 +188,30 @@ storage_request read_request(const var_ref &v, int rank) {
         }
         r.chunks = true;
     }
-    r.contiguous = kw_contiguous;
-    r.deflate_given = has_deflate;
-    r.deflate = kw_deflate;
-    if (has_deflate && (kw_deflate < 0 || kw_deflate > 9)) {
+    r.contiguous = k.contiguous;
+    r.deflate_given = k.has_deflate;
+    r.deflate = k.deflate;
+    if (k.has_deflate && (k.deflate < 0 || k.deflate > 9)) {
         char detail[80];
-        std::snprintf(detail, sizeof detail, "DEFLATE is a level from 0 to 9, not %d", kw_deflate);
+        std::snprintf(detail, sizeof detail, "DEFLATE is a level from 0 to 9, not %d", k.deflate);
         bad_setting(v, detail);
     }
-    r.shuffle_given = has_shuffle;
-    r.shuffle = kw_shuffle;
-    r.fletcher32_given = has_fletcher32;
-    r.fletcher32 = kw_fletcher32;
-    r.zstd = has_zstd;
-    r.zstd_level = kw_zstd;
-    r.quantize = has_quantize;
-    r.nsd = kw_quantize;
-    if (kw_qmode) {
-        if (!has_quantize) bad_setting(v, "QMODE needs QUANTIZE, the number of digits or bits kept");
-        r.qmode = named(v, kw_qmode, qmodes, "QMODE");
+    r.shuffle_given = k.has_shuffle;
+    r.shuffle = k.shuffle;
+    r.fletcher32_given = k.has_fletcher32;
+    r.fletcher32 = k.fletcher32;
+    r.zstd = k.has_zstd;
+    r.zstd_level = k.zstd;
+    r.quantize = k.has_quantize;
+    r.nsd = k.quantize;
+    if (k.qmode) {
+        if (!k.has_quantize) bad_setting(v, "QMODE needs QUANTIZE, the number of digits or bits kept");
+        r.qmode = named(v, k.qmode, qmodes, "QMODE");
     }
-    if (has_quantize && kw_quantize == 0) r.qmode = NC_NOQUANTIZE; // QUANTIZE=0 turns it off
-    if (kw_endian) {
+    if (k.has_quantize && k.quantize == 0) r.qmode = NC_NOQUANTIZE; // QUANTIZE=0 turns it off
+    if (k.endian) {
         r.endian = true;
-        r.endianness = named(v, kw_endian, endians, "ENDIAN");
+        r.endianness = named(v, k.endian, endians, "ENDIAN");
     }
     if (r.contiguous && r.chunks) bad_setting(v, "CONTIGUOUS and CHUNKS exclude each other");
     bool filtered = r.deflate > 0 || r.shuffle || r.fletcher32 || r.zstd;
@@ -325,13 +331,14 @@ void VYR_ncdf_varstorage(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
     VYR_VPTR args[2];
     int kwfree = 0;
     VYR_KWProcessByAddr(argc, argv, argk, storage_keywords, args, 1, &kwfree);
+    const storage_keys keys = storage_box;
     int cdfid = get_cdfid(args[0]);
     var_ref v = resolve_var(cdfid, args[1]);
 
     int rank = 0;
     int code = nc_inq_varndims(cdfid, v.varid, &rank);
     if (code != NC_NOERR) library_refused(storage_causes, code, v, "the variable's inquiry");
-    storage_request r = read_request(v, rank);
+    storage_request r = read_request(v, keys, rank);
 
     int format = 0;
     check_call(nc_inq_format(cdfid, &format), v, "the file's inquiry");

@@ -9,8 +9,6 @@
 
 #include <cstring>
 
-#include "type_keywords.h"
-
 namespace {
 
 static_assert(NC_UBYTE == 7 && NC_USHORT == 8 && NC_UINT == 9 && NC_INT64 == 10 && NC_UINT64 == 11 &&
@@ -18,25 +16,24 @@ static_assert(NC_UBYTE == 7 && NC_USHORT == 8 && NC_UINT == 9 && NC_INT64 == 10 
 
 constexpr int F = VYR_TYP_FLOAT, D = VYR_TYP_DOUBLE, U = VYR_TYP_UNDEF;
 
-// Indexed by nc_type. The flags are tested in this order, the classic six
-// first, as they always were. The decoded type is DOUBLE where a float
-// would lose digits of the stored values.
+// Indexed by nc_type. The decoded type is DOUBLE where a float would lose
+// digits of the stored values.
 // clang-format off
 const ncdf_type types[NCDF_LAST_TYPE + 1] = {
-    //              name       host            memory     flag        numeric unsigned   fill?  fill             decoded
-    /* NC_NAT    */ {"UNKNOWN", VYR_TYP_UNDEF,  NC_NAT,    nullptr,    false, NC_NAT,    false, 0,               U},
-    /* NC_BYTE   */ {"BYTE",    VYR_TYP_BYTE,   NC_BYTE,   &is_byte,   true,  NC_UBYTE,  false, 0,               F},
-    /* NC_CHAR   */ {"CHAR",    VYR_TYP_BYTE,   NC_CHAR,   &is_char,   false, NC_CHAR,   false, 0,               F},
-    /* NC_SHORT  */ {"SHORT",   VYR_TYP_INT,    NC_SHORT,  &is_short,  true,  NC_USHORT, true,  NC_FILL_SHORT,   F},
-    /* NC_INT    */ {"LONG",    VYR_TYP_LONG,   NC_INT,    &is_long,   true,  NC_UINT,   true,  NC_FILL_INT,     F},
-    /* NC_FLOAT  */ {"FLOAT",   VYR_TYP_FLOAT,  NC_FLOAT,  &is_float,  true,  NC_FLOAT,  true,  NC_FILL_FLOAT,   F},
-    /* NC_DOUBLE */ {"DOUBLE",  VYR_TYP_DOUBLE, NC_DOUBLE, &is_double, true,  NC_DOUBLE, true,  NC_FILL_DOUBLE,  D},
-    /* NC_UBYTE  */ {"UBYTE",   VYR_TYP_BYTE,   NC_UBYTE,  &is_ubyte,  true,  NC_UBYTE,  false, 0,               F}, // the same bits
-    /* NC_USHORT */ {"USHORT",  VYR_TYP_LONG,   NC_INT,    &is_ushort, true,  NC_USHORT, true,  NC_FILL_USHORT,  F},
-    /* NC_UINT   */ {"UINT",    VYR_TYP_INT64,  NC_INT64,  &is_uint,   true,  NC_UINT,   true,  NC_FILL_UINT,    D},
-    /* NC_INT64  */ {"INT64",   VYR_TYP_INT64,  NC_INT64,  &is_int64,  true,  NC_UINT64, true,  NC_FILL_INT64,   D},
-    /* NC_UINT64 */ {"UINT64",  VYR_TYP_INT64,  NC_INT64,  &is_uint64, true,  NC_UINT64, true,  NC_FILL_UINT64,  D}, // above INT64: NC_ERANGE
-    /* NC_STRING */ {"STRING",  VYR_TYP_STRING, NC_STRING, nullptr,    false, NC_STRING, false, 0,               F}, // TYPE='STRING' only
+    //               name       host             memory      numeric   unsigned    fill?   fill             decoded
+    /* NC_NAT    */ {"UNKNOWN",  VYR_TYP_UNDEF,   NC_NAT,     false,    NC_NAT,     false,  0,               U},
+    /* NC_BYTE   */ {"BYTE",     VYR_TYP_BYTE,    NC_BYTE,    true,     NC_UBYTE,   false,  0,               F},
+    /* NC_CHAR   */ {"CHAR",     VYR_TYP_BYTE,    NC_CHAR,    false,    NC_CHAR,    false,  0,               F},
+    /* NC_SHORT  */ {"SHORT",    VYR_TYP_INT,     NC_SHORT,   true,     NC_USHORT,  true,   NC_FILL_SHORT,   F},
+    /* NC_INT    */ {"LONG",     VYR_TYP_LONG,    NC_INT,     true,     NC_UINT,    true,   NC_FILL_INT,     F},
+    /* NC_FLOAT  */ {"FLOAT",    VYR_TYP_FLOAT,   NC_FLOAT,   true,     NC_FLOAT,   true,   NC_FILL_FLOAT,   F},
+    /* NC_DOUBLE */ {"DOUBLE",   VYR_TYP_DOUBLE,  NC_DOUBLE,  true,     NC_DOUBLE,  true,   NC_FILL_DOUBLE,  D},
+    /* NC_UBYTE  */ {"UBYTE",    VYR_TYP_BYTE,    NC_UBYTE,   true,     NC_UBYTE,   false,  0,               F}, // the same bits
+    /* NC_USHORT */ {"USHORT",   VYR_TYP_LONG,    NC_INT,     true,     NC_USHORT,  true,   NC_FILL_USHORT,  F},
+    /* NC_UINT   */ {"UINT",     VYR_TYP_INT64,   NC_INT64,   true,     NC_UINT,    true,   NC_FILL_UINT,    D},
+    /* NC_INT64  */ {"INT64",    VYR_TYP_INT64,   NC_INT64,   true,     NC_UINT64,  true,   NC_FILL_INT64,   D},
+    /* NC_UINT64 */ {"UINT64",   VYR_TYP_INT64,   NC_INT64,   true,     NC_UINT64,  true,   NC_FILL_UINT64,  D}, // above INT64: NC_ERANGE
+    /* NC_STRING */ {"STRING",   VYR_TYP_STRING,  NC_STRING,  false,    NC_STRING,  false,  0,               F}, // TYPE='STRING' only
 };
 
 // The width of each numeric host type.

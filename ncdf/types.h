@@ -1,6 +1,6 @@
 // Internal to the module: the table of the netCDF atomic types, every fact
-// of a type in one row: its name, the host values that carry its data, its
-// type keyword, and what decoding knows of it (types.cpp).
+// of a type in one row: its name, the host values that carry its data, and
+// what decoding, packing and converting writes know of it (types.cpp).
 //
 //     const ncdf_type *t = ncdf_type_of(var.type);     // null: no atomic type
 //     if (t && t->numeric) ... t->host, t->memory ...
@@ -12,7 +12,8 @@
 
 #include "vyr_host.h"
 
-// One netCDF atomic type. Types the library converts (USHORT, UINT, UINT64)
+// One netCDF atomic type; its type keyword has its name (type_keywords.h).
+// Types the library converts (USHORT, UINT, UINT64)
 // cross in a host type of another width; the library's typed calls convert
 // between the file and host storage of the type `memory`, with its range
 // checks.
@@ -20,7 +21,6 @@ struct ncdf_type {
     const char *name;      // the DATATYPE name
     int host;              // the host type its data read into and are written from
     nc_type memory;        // the library's name for that host storage
-    int *flag;             // its type keyword's slot; null when it has none
     bool numeric;          // holds numbers (not text): decoded, packed, converted in pieces
     nc_type unsigned_view; // the type of the same width _Unsigned = "true" reads its bits as
     bool has_fill;         // whether it has a default fill value (bytes have none)

@@ -71,7 +71,8 @@ static_assert(offsetof(varinq_record, ndims) == 32 && offsetof(varinq_record, di
 VYR_VPTR VYR_ncdf_vardef(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
     VYR_VPTR args[3];
     int kwfree = 0;
-    int n = VYR_KWProcessByAddr(argc, argv, argk, nc_type_keywords, args, 1, &kwfree);
+    type_keys keys;
+    int n = take_type_keywords(argc, argv, argk, TYPE_KW_TYPES, args, &kwfree, &keys);
     int cdfid = get_cdfid(args[0]);
     const char *name = VYR_NCDFStringArg(args[1]);
 
@@ -85,7 +86,7 @@ VYR_VPTR VYR_ncdf_vardef(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
         for (int i = 0; i < ndims; i++)
             dimids[i] = reversed[i] < INT_MIN || reversed[i] > INT_MAX ? -1 : static_cast<int>(reversed[i]);
     }
-    int type = get_type(NC_FLOAT);
+    int type = get_type(keys, NC_FLOAT);
 
     ncerr = ncdf_check_new_name(cdfid, name);
     int r = ncerr != NC_NOERR ? -1 : ncvardef(cdfid, name, type, ndims, dimids);
@@ -150,6 +151,6 @@ void VYR_ncdf_varrename(int, VYR_VPTR argv[], VYR_KW_ARGS *) {
     const char *name = VYR_NCDFStringArg(argv[2]);
     ncdf_facts_forget(ncdf_root_of(cdfid));
     ncerr = ncdf_check_new_name(cdfid, name);
-    status = ncerr != NC_NOERR ? -1 : ncvarrename(cdfid, varid, name);
-    if (status == -1) ncdf_inform(varrename_causes, ncerr, {.cdfid = cdfid, .varid = varid, .name = name});
+    if (ncerr != NC_NOERR || ncvarrename(cdfid, varid, name) == -1)
+        ncdf_inform(varrename_causes, ncerr, {.cdfid = cdfid, .varid = varid, .name = name});
 }

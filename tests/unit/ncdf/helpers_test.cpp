@@ -185,10 +185,10 @@ TEST_F(Helpers, GetTypeCountsTheTypeKeywords) {
     // clang-format on
     for (const Case &c : cases) {
         int got = 0;
-        auto e = run_body([&](int, VYR_VPTR *, VYR_KW_ARGS *) {
-            is_byte = c.b, is_char = c.c, is_short = c.s, is_long = c.l, is_float = c.f, is_double = c.d;
-            got = get_type(NC_FLOAT);
-        });
+        type_keys keys{};
+        keys.flag[NC_BYTE] = c.b, keys.flag[NC_CHAR] = c.c, keys.flag[NC_SHORT] = c.s;
+        keys.flag[NC_INT] = c.l, keys.flag[NC_FLOAT] = c.f, keys.flag[NC_DOUBLE] = c.d;
+        auto e = run_body([&](int, VYR_VPTR *, VYR_KW_ARGS *) { got = get_type(keys, NC_FLOAT); });
         if (c.want == -1) {
             EXPECT_EQ(e.name, "VYR_M_NCDF_TOOMANY_TYPES");
             EXPECT_EQ(e.text, "Too many data types specified.");
@@ -197,29 +197,28 @@ TEST_F(Helpers, GetTypeCountsTheTypeKeywords) {
             EXPECT_EQ(got, c.want);
         }
     }
-    is_byte = is_char = is_short = is_long = is_float = is_double = 0;
-    run_body([](int, VYR_VPTR *, VYR_KW_ARGS *) { EXPECT_EQ(get_type(0), 0); });
+    run_body([](int, VYR_VPTR *, VYR_KW_ARGS *) { EXPECT_EQ(get_type(type_keys{}, 0), 0); });
 }
 
 // A flag and TYPE= name one type between them; two that disagree are "too
 // many", a name of no type is refused with the list of names.
 TEST_F(Helpers, GetTypeTakesTypeNames) {
     struct Case {
-        int *flag;        // set to 1, or null
+        int flag;         // the type whose flag is set, or NC_NAT
         const char *name; // TYPE=, or null
         int want;         // -1: too many; -2: unknown name
     };
     // clang-format off
     const Case cases[] = {
-        {nullptr,    "ubyte",  NC_UBYTE},
-        {nullptr,    "String", NC_STRING},
-        {nullptr,    "LONG",   NC_INT},
-        {&is_uint64, nullptr,  NC_UINT64},
-        {&is_ushort, "USHORT", NC_USHORT},
-        {&is_uint,   "UINT64", -1},
-        {&is_byte,   "UBYTE",  -1},
-        {nullptr,    "INT",    -2},
-        {nullptr,    "",       -2},
+        {NC_NAT,    "ubyte",  NC_UBYTE},
+        {NC_NAT,    "String", NC_STRING},
+        {NC_NAT,    "LONG",   NC_INT},
+        {NC_UINT64, nullptr,  NC_UINT64},
+        {NC_USHORT, "USHORT", NC_USHORT},
+        {NC_UINT,   "UINT64", -1},
+        {NC_BYTE,   "UBYTE",  -1},
+        {NC_NAT,    "INT",    -2},
+        {NC_NAT,    "",       -2},
     };
     // clang-format on
     for (const Case &c : cases) {
@@ -227,13 +226,12 @@ TEST_F(Helpers, GetTypeTakesTypeNames) {
         Var name;
         if (c.name) name.str(c.name);
         int got = 0;
+        type_keys keys{};
+        keys.flag[c.flag] = c.flag != NC_NAT;
         auto e = run_body([&](int, VYR_VPTR *, VYR_KW_ARGS *) {
-            if (c.flag) *c.flag = 1;
-            type_name_v = c.name ? name.p() : nullptr;
-            got = get_type(NC_FLOAT);
+            keys.type_name = c.name ? name.p() : nullptr;
+            got = get_type(keys, NC_FLOAT);
         });
-        if (c.flag) *c.flag = 0;
-        type_name_v = nullptr;
         if (c.want == -1) {
             EXPECT_EQ(e.name, "VYR_M_NCDF_TOOMANY_TYPES");
         } else if (c.want == -2) {

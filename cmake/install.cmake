@@ -1,5 +1,5 @@
 # Installing vyr: `cmake --install build --prefix P` puts vyr in P/bin, the
-# module in P/lib/vyr, the man page in P/share/man/man1 and the docs and
+# module in P/lib/vyr (its HDF5 plugins in P/lib/vyr/plugins), the man page in P/share/man/man1 and the docs and
 # examples in P/share/doc/vyr. `cpack -G DEB` in the build folder packs the
 # same tree as a Debian package whose dependencies dpkg-shlibdeps finds.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
@@ -29,5 +29,7 @@ set(CPACK_PACKAGE_DESCRIPTION
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The bzip2, LZ4 and blosc filters of NCDF_VARSTORAGE come from these.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "hdf5-filter-plugin, hdf5-filter-plugin-blosc-serial")
 set(CPACK_STRIP_FILES OFF)
 include(CPack)

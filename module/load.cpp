@@ -3,8 +3,9 @@
 // The host calls VYR_Load once, after loading the module: it defines the
 // message block, then registers the functions and then the procedures, and
 // stops at the first failure. Nothing else runs at load: the netCDF library
-// is first called by the routines themselves. (A sanitized build also keeps
-// HDF5's filter plugins loaded, see plugin_pins.cpp.)
+// is first called by the routines themselves, except that HDF5 is told of
+// the module's plugin folder (filters.cpp; a sanitized build also keeps
+// HDF5's filter plugins loaded, see plugin_pins.cpp).
 #include "messages.h"
 #include "module.h"
 #include "filters.h"
@@ -76,6 +77,7 @@ extern "C" int VYR_Load(void) {
     vyr_netcdf_msg_block = vyr_netcdf_msg_init();
     if (!vyr_netcdf_msg_block) return 0;
     if (!vyr_netcdf_rtn_init()) return 0;
+    ncdf_add_plugin_folder();
     ncdf_pin_filter_plugins();
     if (VYR_ModuleDescribe) VYR_ModuleDescribe("vyr_netcdf", ncdf_version_text);
     return 1;

@@ -1,6 +1,6 @@
 // How a variable of a netCDF-4 file is stored: chunked or contiguous, its
-// filters (deflate, shuffle, Fletcher-32, Zstandard), quantization and byte
-// order. NCDF_VARSTORAGE sets them in define mode, after NCDF_VARDEF;
+// filters (deflate, shuffle, Fletcher-32, Zstandard, bzip2, blosc, LZ4; the
+// last four in filters.cpp), quantization and byte order. NCDF_VARSTORAGE sets them in define mode, after NCDF_VARDEF;
 // NCDF_VARSTORAGEINQ tells them as the library reports them.
 //
 //     NCDF_VARSTORAGE, id, v, CHUNKS=[360, 180, 1], DEFLATE=1, /SHUFFLE
@@ -20,6 +20,7 @@
 #include <netcdf_filter.h> // after netcdf.h, which it needs
 
 #include "errors.h"
+#include "filters.h"
 #include "groups.h"
 #include "ids.h"
 #include "messages.h"
@@ -32,19 +33,22 @@ namespace {
 // writes them into storage_box, as its keyword interface needs static
 // targets; the routine copies them out at once.
 struct storage_keys {
-    VYR_VPTR chunks, qmode, endian; // null when absent
-    int contiguous, deflate, fletcher32, quantize, shuffle, zstd;
-    int has_contiguous, has_deflate, has_fletcher32, has_quantize, has_shuffle, has_zstd;
+    VYR_VPTR blosc, chunks, qmode, endian; // null when absent
+    int bzip2, contiguous, deflate, fletcher32, lz4, quantize, shuffle, zstd;
+    int has_bzip2, has_contiguous, has_deflate, has_fletcher32, has_lz4, has_quantize, has_shuffle, has_zstd;
 };
 storage_keys storage_box;
 
 // clang-format off
 const VYR_KW_PAR storage_keywords[] = {
+    {"BLOSC",      0,            1, VYR_KW_F_IN,   nullptr,                     &storage_box.blosc},
+    {"BZIP2",      VYR_TYP_LONG, 1, VYR_KW_F_LONG, &storage_box.has_bzip2,      &storage_box.bzip2},
     {"CHUNKS",     VYR_TYP_LONG, 1, VYR_KW_F_IN,   nullptr,                     &storage_box.chunks},
     {"CONTIGUOUS", VYR_TYP_LONG, 1, VYR_KW_F_FLAG, &storage_box.has_contiguous, &storage_box.contiguous},
     {"DEFLATE",    VYR_TYP_LONG, 1, VYR_KW_F_LONG, &storage_box.has_deflate,    &storage_box.deflate},
     {"ENDIAN",     0,            1, VYR_KW_F_IN,   nullptr,                     &storage_box.endian},
     {"FLETCHER32", VYR_TYP_LONG, 1, VYR_KW_F_FLAG, &storage_box.has_fletcher32, &storage_box.fletcher32},
+    {"LZ4",        VYR_TYP_LONG, 1, VYR_KW_F_FLAG, &storage_box.has_lz4,        &storage_box.lz4},
     {"QMODE",      0,            1, VYR_KW_F_IN,   nullptr,                     &storage_box.qmode},
     {"QUANTIZE",   VYR_TYP_LONG, 1, VYR_KW_F_LONG, &storage_box.has_quantize,   &storage_box.quantize},
     {"SHUFFLE",    VYR_TYP_LONG, 1, VYR_KW_F_FLAG, &storage_box.has_shuffle,    &storage_box.shuffle},
@@ -157,14 +161,39 @@ struct storage_request {
     bool shuffle = false;
     bool fletcher32_given = false;
     bool fletcher32 = false;
-    bool zstd = false;
-    int zstd_level = 0;
+    ncdf_filter filters[4] = {}; // ZSTD, BZIP2, BLOSC, LZ4 as given, in this order
+    int nfilters = 0;
     bool quantize = false;
     int qmode = NC_QUANTIZE_BITGROOM;
     int nsd = 0;
     bool endian = false;
     int endianness = NC_ENDIAN_NATIVE;
 };
+
+// ZSTD, BZIP2, BLOSC and LZ4 into r->filters, each checked.
+void read_filters(const var_ref &v, const storage_keys &k, storage_request *r) {
+    char detail[200];
+    if (k.has_zstd) {
+        if (k.zstd < 1 || k.zstd > 22) {
+            std::snprintf(detail, sizeof detail, "ZSTD is a level from 1 to 22, not %d", k.zstd);
+            bad_setting(v, detail);
+        }
+        r->filters[r->nfilters++] = {"ZSTD", H5Z_FILTER_ZSTD, 1, {static_cast<unsigned>(k.zstd)}};
+    }
+    if (k.has_bzip2) {
+        if (k.bzip2 < 1 || k.bzip2 > 9) {
+            std::snprintf(detail, sizeof detail, "BZIP2 is a level from 1 to 9, not %d", k.bzip2);
+            bad_setting(v, detail);
+        }
+        r->filters[r->nfilters++] = {"BZIP2", H5Z_FILTER_BZIP2, 1, {static_cast<unsigned>(k.bzip2)}};
+    }
+    if (k.blosc) {
+        if (!ncdf_blosc_filter(VYR_NCDFStringArg(k.blosc), &r->filters[r->nfilters], detail, sizeof detail))
+            bad_setting(v, detail);
+        r->nfilters++;
+    }
+    if (k.has_lz4 && k.lz4) r->filters[r->nfilters++] = {"LZ4", NCDF_FILTER_LZ4, 0, {}};
+}
 
 storage_request read_request(const var_ref &v, const storage_keys &k, int rank) {
     storage_request r;
@@ -200,8 +229,7 @@ storage_request read_request(const var_ref &v, const storage_keys &k, int rank) 
     r.shuffle = k.shuffle;
     r.fletcher32_given = k.has_fletcher32;
     r.fletcher32 = k.fletcher32;
-    r.zstd = k.has_zstd;
-    r.zstd_level = k.zstd;
+    read_filters(v, k, &r);
     r.quantize = k.has_quantize;
     r.nsd = k.quantize;
     if (k.qmode) {
@@ -214,9 +242,18 @@ storage_request read_request(const var_ref &v, const storage_keys &k, int rank) 
         r.endianness = named(v, k.endian, endians, "ENDIAN");
     }
     if (r.contiguous && r.chunks) bad_setting(v, "CONTIGUOUS and CHUNKS exclude each other");
-    bool filtered = r.deflate > 0 || r.shuffle || r.fletcher32 || r.zstd;
+    // A compressor brings the shuffle filter, which makes most data compress
+    // better and faster, unless SHUFFLE=0 says no (as Python's netCDF4 does;
+    // blosc shuffles inside).
+    bool compressed = r.deflate > 0 || k.has_zstd || k.has_bzip2 || (k.has_lz4 && k.lz4);
+    if (compressed && !k.has_shuffle) {
+        r.shuffle_given = true;
+        r.shuffle = true;
+    }
+    bool filtered = r.deflate > 0 || r.shuffle || r.fletcher32 || r.nfilters > 0;
     if (r.contiguous && filtered)
-        bad_setting(v, "a contiguous variable cannot be filtered (DEFLATE, SHUFFLE, FLETCHER32, ZSTD)");
+        bad_setting(v, "a contiguous variable cannot be filtered (DEFLATE, SHUFFLE, FLETCHER32, ZSTD, BZIP2, BLOSC, "
+                       "LZ4)");
     return r;
 }
 
@@ -244,7 +281,11 @@ void apply(const var_ref &v, const storage_request &r) {
     }
     if (r.fletcher32_given)
         check_call(nc_def_var_fletcher32(v.cdfid, v.varid, r.fletcher32), v, "FLETCHER32");
-    if (r.zstd) check_call(nc_def_var_zstandard(v.cdfid, v.varid, r.zstd_level), v, "ZSTD");
+    // By id: this library's own calls for these write nothing.
+    for (int i = 0; i < r.nfilters; i++) {
+        const ncdf_filter &f = r.filters[i];
+        check_call(nc_def_var_filter(v.cdfid, v.varid, f.id, f.nparams, f.params), v, f.keyword);
+    }
     if (r.quantize) check_call(nc_def_var_quantize(v.cdfid, v.varid, r.qmode, r.nsd), v, "QUANTIZE");
 }
 
@@ -256,7 +297,24 @@ struct storage_report {
     int fletcher32 = 0;
     int qmode = NC_NOQUANTIZE, nsd = 0;
     int endianness = NC_ENDIAN_NATIVE;
-    bool zstd = false;
+    // Every filter, in the order the data passes them when written. HDF5
+    // takes 32 at most.
+    size_t nfilters = 0;
+    unsigned ids[32] = {};
+    size_t nparams[32] = {};
+    unsigned params[32][16] = {}; // the first 16 of each
+
+    // The filter id's index, or -1.
+    int find(unsigned id) const {
+        for (size_t i = 0; i < nfilters; i++)
+            if (ids[i] == id) return static_cast<int>(i);
+        return -1;
+    }
+    // Its first parameter, 0 when it has none or is not there.
+    unsigned first_param(unsigned id) const {
+        int i = find(id);
+        return i >= 0 && nparams[i] > 0 ? params[i][0] : 0;
+    }
 };
 
 // The report of a variable of rank, or the library's code of the inquiry
@@ -279,13 +337,17 @@ int inquire(int cdfid, int varid, int rank, storage_report *s) {
     }
     if ((code = nc_inq_var_endian(cdfid, varid, &s->endianness))) return code;
     if ((code = nc_inq_var_quantize(cdfid, varid, &s->qmode, &s->nsd))) return code;
-    // HDF5 allows 32 filters on a variable at most.
-    size_t nfilters = 0;
-    unsigned ids[32] = {};
-    if ((code = nc_inq_var_filter_ids(cdfid, varid, &nfilters, nullptr))) return code;
-    if (nfilters > 32) return NC_EFILTER;
-    if ((code = nc_inq_var_filter_ids(cdfid, varid, &nfilters, ids))) return code;
-    s->zstd = std::find(ids, ids + nfilters, unsigned{H5Z_FILTER_ZSTD}) != ids + nfilters;
+    if ((code = nc_inq_var_filter_ids(cdfid, varid, &s->nfilters, nullptr))) return code;
+    if (s->nfilters > 32) return NC_EFILTER;
+    if ((code = nc_inq_var_filter_ids(cdfid, varid, &s->nfilters, s->ids))) return code;
+    for (size_t i = 0; i < s->nfilters; i++) {
+        unsigned all[64];
+        size_t n = 0;
+        if ((code = nc_inq_var_filter_info(cdfid, varid, s->ids[i], &n, nullptr))) return code;
+        if (n <= 64 && (code = nc_inq_var_filter_info(cdfid, varid, s->ids[i], &n, all))) return code;
+        s->nparams[i] = std::min<size_t>(n, 16);
+        std::copy(all, all + (n <= 64 ? s->nparams[i] : 0), s->params[i]);
+    }
     return NC_NOERR;
 }
 
@@ -301,7 +363,8 @@ void verify(const var_ref &v, int rank, const storage_request &r) {
     if (r.deflate_given && s.level != r.deflate) missing = "DEFLATE";
     if (r.shuffle_given && (s.shuffle != 0) != r.shuffle) missing = "SHUFFLE";
     if (r.fletcher32_given && (s.fletcher32 != 0) != r.fletcher32) missing = "FLETCHER32";
-    if (r.zstd && !s.zstd) missing = "ZSTD";
+    for (int i = 0; i < r.nfilters; i++)
+        if (s.find(r.filters[i].id) < 0) missing = r.filters[i].keyword;
     if (r.quantize && (s.qmode != r.qmode || s.nsd != r.nsd)) missing = "QUANTIZE";
     if (r.endian && r.endianness != NC_ENDIAN_NATIVE && s.endianness != r.endianness) missing = "ENDIAN";
     if (missing)
@@ -325,6 +388,22 @@ struct storageinq_record {
 static_assert(offsetof(storageinq_record, quantize) == 32 && offsetof(storageinq_record, qmode) == 40 &&
               offsetof(storageinq_record, chunks) == 72);
 
+// The fields after CHUNKS, which start where its nchunks LONGs end: the
+// levels of ZSTD and BZIP2, LZ4, then BLOSC and FILTERS aligned to 8.
+struct storageinq_tail {
+    int32_t *zstd, *bzip2, *lz4;
+    VYR_STRING *blosc, *filters;
+};
+
+storageinq_tail tail_of(storageinq_record *rec, int nchunks) {
+    char *base = reinterpret_cast<char *>(rec->chunks + nchunks);
+    size_t strings = (offsetof(storageinq_record, chunks) + 4 * nchunks + 12 + 7) / 8 * 8;
+    char *at = reinterpret_cast<char *>(rec) + strings;
+    return {reinterpret_cast<int32_t *>(base), reinterpret_cast<int32_t *>(base + 4),
+            reinterpret_cast<int32_t *>(base + 8), reinterpret_cast<VYR_STRING *>(at),
+            reinterpret_cast<VYR_STRING *>(at + sizeof(VYR_STRING))};
+}
+
 } // namespace
 
 void VYR_ncdf_varstorage(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
@@ -344,10 +423,15 @@ void VYR_ncdf_varstorage(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
     check_call(nc_inq_format(cdfid, &format), v, "the file's inquiry");
     if (format != NC_FORMAT_NETCDF4 && format != NC_FORMAT_NETCDF4_CLASSIC)
         library_refused(storage_causes, NC_ENOTNC4, v, "");
+    // An NCZarr store would write every filter as "compressor": null.
+    int formatx = 0, mode = 0;
+    bool filtered = r.deflate > 0 || r.shuffle || r.fletcher32 || r.nfilters > 0;
+    if (filtered && nc_inq_format_extended(cdfid, &formatx, &mode) == NC_NOERR && formatx == NC_FORMATX_NCZARR)
+        bad_setting(v, "an NCZarr store keeps no filters (DEFLATE, SHUFFLE, FLETCHER32, ZSTD, BZIP2, BLOSC, LZ4)");
     if (r.deflate > 0) require_filter(v, H5Z_FILTER_DEFLATE, "DEFLATE");
     if (r.shuffle) require_filter(v, H5Z_FILTER_SHUFFLE, "SHUFFLE");
     if (r.fletcher32) require_filter(v, H5Z_FILTER_FLETCHER32, "FLETCHER32");
-    if (r.zstd) require_filter(v, H5Z_FILTER_ZSTD, "ZSTD");
+    for (int i = 0; i < r.nfilters; i++) require_filter(v, r.filters[i].id, r.filters[i].keyword);
 
     apply(v, r);
     verify(v, rank, r);
@@ -365,6 +449,7 @@ VYR_VPTR VYR_ncdf_varstorageinq(int, VYR_VPTR argv[], VYR_KW_ARGS *) {
 
     bool chunked = s.storage == NC_CHUNKED && rank > 0;
     VYR_MEMINT chunk_shape[2] = {1, rank};
+    VYR_MEMINT filter_shape[2] = {1, static_cast<VYR_MEMINT>(s.nfilters)};
     const VYR_STRUCT_TAG_DEF tags[] = {
         {"STORAGE",    nullptr,                         VYR_TYP_STRING, 0},
         {"CONTIGUOUS", nullptr,                         VYR_TYP_LONG,   0},
@@ -375,6 +460,11 @@ VYR_VPTR VYR_ncdf_varstorageinq(int, VYR_VPTR argv[], VYR_KW_ARGS *) {
         {"QMODE",      nullptr,                         VYR_TYP_STRING, 0},
         {"ENDIAN",     nullptr,                         VYR_TYP_STRING, 0},
         {"CHUNKS",     chunked ? chunk_shape : nullptr, VYR_TYP_LONG,   0},
+        {"ZSTD",       nullptr,                         VYR_TYP_LONG,   0},
+        {"BZIP2",      nullptr,                         VYR_TYP_LONG,   0},
+        {"LZ4",        nullptr,                         VYR_TYP_LONG,   0},
+        {"BLOSC",      nullptr,                         VYR_TYP_STRING, 0},
+        {"FILTERS",    s.nfilters > 1 ? filter_shape : nullptr, VYR_TYP_STRING, 0},
         {nullptr,      nullptr,                         0,              0},
     };
     VYR_StructDefPtr def = VYR_MakeStruct(nullptr, tags);
@@ -391,6 +481,19 @@ VYR_VPTR VYR_ncdf_varstorageinq(int, VYR_VPTR argv[], VYR_KW_ARGS *) {
     if (chunked) {
         // Into host order; the chunk of a dimension never exceeds 2^32 - 1.
         for (int i = 0; i < rank; i++) rec->chunks[i] = static_cast<int32_t>(s.sizes[rank - 1 - i]);
+    }
+    storageinq_tail t = tail_of(rec, chunked ? rank : 1);
+    *t.zstd = static_cast<int32_t>(s.first_param(H5Z_FILTER_ZSTD));
+    *t.bzip2 = static_cast<int32_t>(s.first_param(H5Z_FILTER_BZIP2));
+    *t.lz4 = s.find(NCDF_FILTER_LZ4) >= 0;
+    char text[400] = "NONE";
+    int blosc = s.find(H5Z_FILTER_BLOSC);
+    if (blosc >= 0) ncdf_describe_blosc(s.nparams[blosc], s.params[blosc], text, sizeof text);
+    VYR_StrStore(t.blosc, text);
+    if (s.nfilters == 0) VYR_StrStore(t.filters, "NONE");
+    for (size_t i = 0; i < s.nfilters; i++) {
+        ncdf_describe_filter(s.ids[i], s.nparams[i], s.params[i], text, sizeof text);
+        VYR_StrStore(t.filters + i, text);
     }
     return result;
 }

@@ -64,6 +64,7 @@ def main():
     ap.add_argument("--data", required=True)
     ap.add_argument("--python", default="/usr/bin/python3")
     ap.add_argument("--bin", default=".")  # the test helpers the build makes
+    ap.add_argument("--plugins", default="")  # HDF5's plugin path, as run_program.py takes it
     ap.add_argument("--example", default=EXAMPLE)
     a = ap.parse_args()
     vyr = os.path.abspath(a.vyr)
@@ -93,7 +94,7 @@ def main():
             os.mkdir(folder)
             expected = run_program.parse(program)
             subst = {"data": data, "src": os.path.dirname(program), "python": a.python,
-                     "bin": os.path.abspath(a.bin)}
+                     "bin": os.path.abspath(a.bin), "plugins": a.plugins}
             ok = True
             for cmd in expected["setup:"]:
                 r = subprocess.run(cmd.format(**subst), shell=True, cwd=folder, capture_output=True)

@@ -33,6 +33,19 @@ NCDF_CLOSE, id" 2>"$work/loads")
   fi
   grep -q "file=.*/lib/vyr/vyr_netcdf.so" "$work/loads" || fail "the installed vyr did not load its own module"
   ncdump -h x.nc | grep -q "float v(x)" || fail "ncdump cannot read what the installed vyr wrote"
+  # Zstandard through the plugin installed beside the module.
+  out=$(env -u VYR_MODULE_PATH -u HDF5_PLUGIN_PATH LD_DEBUG=files "$vyr" -e "id = NCDF_CREATE('z.nc', /CLOBBER, FORMAT='NETCDF4')
+v = NCDF_VARDEF(id, 'v', [NCDF_DIMDEF(id, 'x', 3)], /FLOAT)
+NCDF_VARSTORAGE, id, v, ZSTD=3
+NCDF_CONTROL, id, /ENDEF
+NCDF_VARPUT, id, v, [1.5, 2.5, 3.5]
+NCDF_CLOSE, id
+id = NCDF_OPEN('z.nc')
+NCDF_VARGET, id, 'v', got
+PRINT, got" 2>"$work/loads")
+  [ "$out" = "1.5 2.5 3.5" ] || fail "the installed vyr printed '$out' for a Zstandard variable"
+  grep -q "file=.*/lib/vyr/plugins/libh5z_zstd.so" "$work/loads" ||
+    fail "the installed vyr did not load its own Zstandard plugin"
   cd "$work" || return
 }
 
@@ -41,7 +54,7 @@ tree)
   cmake --install "$build" --prefix "$work/prefix" >/dev/null || fail "cmake --install"
   mv "$work/prefix" "$work/moved"
   root=$work/moved
-  for f in bin/vyr lib/vyr/vyr_netcdf.so share/man/man1/vyr.1 share/doc/vyr/README.md \
+  for f in bin/vyr lib/vyr/vyr_netcdf.so lib/vyr/plugins/libh5z_zstd.so share/man/man1/vyr.1 share/doc/vyr/README.md \
            share/doc/vyr/docs/routines.md share/doc/vyr/docs/language.md share/doc/vyr/examples/quickstart.vyr; do
     [ -e "$root/$f" ] || fail "not installed: $f"
   done
@@ -64,12 +77,12 @@ deb)
   deb=$(ls "$work"/pkg/vyr_*.deb 2>/dev/null | head -1)
   if [ -z "$deb" ]; then fail "no .deb made"; exit 1; fi
   contents=$(dpkg-deb -c "$deb")
-  for f in ./usr/bin/vyr ./usr/lib/vyr/vyr_netcdf.so ./usr/share/man/man1/vyr.1 ./usr/share/doc/vyr/README.md; do
+  for f in ./usr/bin/vyr ./usr/lib/vyr/vyr_netcdf.so ./usr/lib/vyr/plugins/libh5z_zstd.so ./usr/share/man/man1/vyr.1 ./usr/share/doc/vyr/README.md; do
     grep -q " $f\$" <<<"$contents" || fail "the .deb lacks $f"
   done
   depends=$(dpkg-deb -f "$deb" Depends)
   echo "Depends: $depends"
-  for lib in libnetcdf libedit libstdc++ libc6; do
+  for lib in libnetcdf libedit libstdc++ libc6 libzstd; do
     grep -q "$lib" <<<"$depends" || fail "the .deb does not depend on $lib"
   done
   dpkg-deb -x "$deb" "$work/root"

@@ -8,6 +8,7 @@ A test program states its expectations in comments, in order:
     # expect exit: N        the exit status (default 0)
     # args: A B C           the program's arguments
     # setup: COMMAND        a shell command run before the program
+    # env: NAME=VALUE       an environment variable of the program's
     # after: COMMAND        a shell command run after it; its output must be
     # after-expect: TEXT    ... these lines, in order
     # file-size-limit: N    the program may write no file beyond N bytes: a
@@ -17,8 +18,10 @@ The program runs in a fresh empty folder, as a link there under its own
 file name, which is the name vyr is given (so that location lines read
 "% at name.vyr:LINE"); the link is gone before the after commands. In args,
 setup and after, {data} stands for the shared test datasets, {src} for the
-folder of the program, {python} for the Python that has netCDF4 and {bin}
-for the folder of the test helpers the build makes (--bin).
+folder of the program, {python} for the Python that has netCDF4, {bin}
+for the folder of the test helpers the build makes (--bin) and {plugins}
+for HDF5's plugin path with the build's own plugins first (--plugins), as
+HDF5_PLUGIN_PATH takes it.
 
     run_program.py --vyr build/vyr --data ../shared/data tests/programs/x/y.vyr
 
@@ -39,7 +42,7 @@ import sys
 import tempfile
 
 PREFIXES = ("expect error:", "expect exit:", "after-expect:", "expect:", "args:", "setup:", "after:",
-            "file-size-limit:")
+            "file-size-limit:", "env:")
 
 
 class Expect(str):
@@ -55,7 +58,7 @@ class Expect(str):
 
 def parse(path):
     expected = {"expect:": [], "expect error:": [], "after-expect:": [], "setup:": [], "after:": [],
-            "args:": [], "expect exit:": ["0"], "file-size-limit:": []}
+            "args:": [], "expect exit:": ["0"], "file-size-limit:": [], "env:": []}
     exit_given = False
     statement = ""
     with open(path, encoding="utf-8") as f:
@@ -108,12 +111,13 @@ def main():
     ap.add_argument("--data", required=True)
     ap.add_argument("--python", default="/usr/bin/python3")
     ap.add_argument("--bin", default=".")
+    ap.add_argument("--plugins", default="")
     ap.add_argument("program")
     a = ap.parse_args()
     program = os.path.abspath(a.program)
     expected = parse(program)
     subst = {"data": os.path.abspath(a.data), "src": os.path.dirname(program), "python": a.python,
-             "bin": os.path.abspath(a.bin)}
+             "bin": os.path.abspath(a.bin), "plugins": a.plugins}
 
     def fill(s):
         return s.format(**subst)
@@ -145,10 +149,14 @@ def main():
                 n = int(limit[-1])
                 resource.setrlimit(resource.RLIMIT_FSIZE, (n, n))
 
+        env = dict(os.environ)
+        for s in expected["env:"]:
+            key, _, value = fill(s).partition("=")
+            env[key] = value
         os.symlink(program, os.path.join(work, name))
         r = subprocess.run([os.path.abspath(a.vyr), name] + args, cwd=work, capture_output=True,
                            text=True, errors="replace", stdin=subprocess.DEVNULL, timeout=600,
-                           preexec_fn=limits)
+                           preexec_fn=limits, env=env)
         os.unlink(os.path.join(work, name))
         ok = compare(name, "expected", expected["expect:"], r.stdout.splitlines())
         ok = compare(name, "expected error", expected["expect error:"], r.stderr.splitlines()) and ok

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -47,21 +49,50 @@ const VYR_KW_PAR putget_keywords[] = {
 };
 // clang-format on
 
-// The two checks of a keyword vector, by keyword.
+// The checks of a keyword vector, by keyword, and its name in messages.
 struct keyword_checks {
+    const char *name;
     int too_few;  // fewer elements than the variable has dimensions
     int negative; // a negative element among those used
 };
 
 // clang-format off
 const keyword_checks checks[] = {
-    /* KEY_COUNT  */ {VYR_M_NCDF_INSUFFICIENT_COUNT,  VYR_M_NCDF_NONEG_COUNT},
-    /* KEY_OFFSET */ {VYR_M_NCDF_INSUFFICIENT_OFFSET, VYR_M_NCDF_NONEG_OFFSET},
-    /* KEY_STRIDE */ {VYR_M_NCDF_INSUFFICIENT_STRIDE, VYR_M_NCDF_NONEG_STRIDE},
+    /* KEY_COUNT  */ {"COUNT",  VYR_M_NCDF_INSUFFICIENT_COUNT,  VYR_M_NCDF_NONEG_COUNT},
+    /* KEY_OFFSET */ {"OFFSET", VYR_M_NCDF_INSUFFICIENT_OFFSET, VYR_M_NCDF_NONEG_OFFSET},
+    /* KEY_STRIDE */ {"STRIDE", VYR_M_NCDF_INSUFFICIENT_STRIDE, VYR_M_NCDF_NONEG_STRIDE},
 };
 // clang-format on
 
+// The host converts a float that is NaN, infinite or beyond the INT64 range
+// to 0, so that OFFSET=0.0/0 would read element 0 without a word. Such an
+// element among those the keyword uses ends the call instead, as it ends a
+// subscript.
+template <typename F>
+void refuse_unfit(const keyword_checks &c, const F *elts, VYR_MEMINT n, int rank, bool front) {
+    const VYR_MEMINT first = front ? 0 : n > rank ? n - rank : 0;
+    const VYR_MEMINT end = front ? std::min<VYR_MEMINT>(n, rank) : n;
+    for (VYR_MEMINT i = first; i < end; i++) {
+        const double d = elts[i];
+        if (d >= -0x1p63 && d < 0x1p63) continue;
+        char text[40];
+        std::snprintf(text, sizeof text, "%g", std::isnan(d) ? NAN : d); // "nan", as the host prints it
+        const int msg = std::isfinite(d) ? VYR_M_NCDF_POSITION_BEYOND_INT64 : VYR_M_NCDF_POSITION_NOT_INTEGER;
+        VYR_MessageFromBlock(vyr_netcdf_msg_block, msg, VYR_MSG_ERROR, c.name, text);
+    }
+}
+
 } // namespace
+
+void refuse_unfit_floats(ncdf_keyword which, VYR_VPTR value, int rank, bool front) {
+    if (value->flags & VYR_V_STRUCT) return; // refused by the conversion
+    const keyword_checks &c = checks[which];
+    const bool array = value->flags & VYR_V_ARR;
+    const void *data = array ? static_cast<const void *>(value->value.arr->data) : &value->value;
+    const VYR_MEMINT n = array ? value->value.arr->n_elts : 1;
+    if (value->type == VYR_TYP_FLOAT) refuse_unfit(c, static_cast<const float *>(data), n, rank, front);
+    if (value->type == VYR_TYP_DOUBLE) refuse_unfit(c, static_cast<const double *>(data), n, rank, front);
+}
 
 ncdf_selection whole_first_elements() {
     ncdf_selection sel{};
@@ -192,6 +223,7 @@ void putget_start(putget_call &c, putget_kind kind, int argc, VYR_VPTR argv[], V
 
 void take_keyword(ncdf_keyword which, VYR_VPTR value, long *vec, int rank) {
     if (!value) return;
+    refuse_unfit_floats(which, value, rank);
     int n = 0;
     if (!(value->flags & VYR_V_ARR)) {
         // A scalar is the one-element vector revdims would make of it, taken
@@ -204,9 +236,9 @@ void take_keyword(ncdf_keyword which, VYR_VPTR value, long *vec, int rank) {
         case VYR_TYP_LONG: vec[0] = value->value.l; break;
         case VYR_TYP_INT64: vec[0] = value->value.l64; break;
         default: {
-            VYR_VPTR c = VYR_VarTypeConvert(value, VYR_TYP_INT64);
-            vec[0] = c->value.l64;
-            if (c != value) VYR_Deltmp(c);
+            VYR_VPTR wide = VYR_VarTypeConvert(value, VYR_TYP_INT64);
+            vec[0] = wide->value.l64;
+            if (wide != value) VYR_Deltmp(wide);
         }
         }
         n = 1;

@@ -132,6 +132,12 @@ int ncdf_put_element(int cdfid, int varid, int rank, const long *start, const vo
 
 enum ncdf_keyword { KEY_COUNT, KEY_OFFSET, KEY_STRIDE };
 
+// Ends the call when an element of value that the keyword uses (its last
+// rank, or its first rank when front) is a float without an integer value
+// (NaN, an infinity) or beyond the INT64 range, which the host's conversion
+// would turn into 0. take_keyword checks the last rank itself.
+void refuse_unfit_floats(ncdf_keyword which, VYR_VPTR value, int rank, bool front = false);
+
 // Takes a keyword's value into its working vector: reversed into netCDF
 // order, the caller's last `rank` elements used, each checked for being
 // non-negative. Nothing happens when value is null. Any converted copy of

@@ -147,4 +147,6 @@ MSG(VYR_M_NCDF_ENCODE_MISSING,               -132, "%NCannot encode %s into vari
 MSG(VYR_M_NCDF_ENCODE_NOFILL,                -133, "%NCannot encode NaN into variable %s: it has no _FillValue or missing_value.") // ERROR
 MSG(VYR_M_NCDF_MISSING_NODECODE,             -134, "%NMISSING is given without /DECODE.") // ERROR
 MSG(VYR_M_NCDF_NAME_TOOLONG,                 -135, "%NA name of %d bytes is too long for a netCDF-4 file, which keeps names of at most %d bytes.") // INFO
+MSG(VYR_M_NCDF_POSITION_NOT_INTEGER,         -136, "%N%s holds %s, which has no integer value.") // ERROR
+MSG(VYR_M_NCDF_POSITION_BEYOND_INT64,        -137, "%N%s holds %s, which is beyond the INT64 range.") // ERROR
 // clang-format on

@@ -58,6 +58,7 @@ int write_data(int cdfid, int varid, const ncdf_var &var, const ncdf_selection &
 // rank gives the caller's first `rank` elements (OFFSET and STRIDE give their
 // last). Ends the call when they select more elements than the value has.
 void counts_from_keyword(VYR_VPTR count, ncdf_selection &sel, int rank, VYR_MEMINT n_elts) {
+    refuse_unfit_floats(KEY_COUNT, count, rank, true);
     VYR_VPTR c = VYR_VarTypeConvert(count, VYR_TYP_INT64);
     const auto *elts = static_cast<const int64_t *>(VYR_NCDFValueAddr(c));
     for (int j = 0; j < rank; j++) {

@@ -153,6 +153,8 @@ const NamedCode known_messages[] = {
     {-133, "VYR_M_NCDF_ENCODE_NOFILL"},
     {-134, "VYR_M_NCDF_MISSING_NODECODE"},
     {-135, "VYR_M_NCDF_NAME_TOOLONG"},
+    {-136, "VYR_M_NCDF_POSITION_NOT_INTEGER"},
+    {-137, "VYR_M_NCDF_POSITION_BEYOND_INT64"},
 };
 // clang-format on
 

@@ -283,6 +283,26 @@ void refuse_zero_stride(const ncdf_selection &sel, int rank) {
             VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_PUTGET_INVAL, VYR_MSG_IO_ERROR);
 }
 
+void note_position_refused(int code, int cdfid, int varid, const ncdf_var &var, const long *start, bool writing) {
+    if (code != NC_EINVALCOORDS || !ncdf_verbose()) return;
+    bool unlimited[VYR_MAX_ARRAY_DIM] = {};
+    if (writing) ncdf_mark_unlimited(cdfid, var.rank, var.dimids, unlimited);
+    for (int i = 0; i < var.rank; i++) {
+        size_t len = 0;
+        char dim[NC_MAX_NAME + 1] = "", name[NC_MAX_NAME + 1] = "";
+        // A write may start past the records there, which it adds.
+        if (unlimited[i] || nc_inq_dimlen(cdfid, var.dimids[i], &len) != NC_NOERR) continue;
+        if (start[i] < 0 || static_cast<size_t>(start[i]) < len) continue;
+        if (nc_inq_dimname(cdfid, var.dimids[i], dim) != NC_NOERR) dim[0] = '\0';
+        if (nc_inq_varname(cdfid, varid, name) != NC_NOERR) name[0] = '\0';
+        char at[24], length[24];
+        std::snprintf(at, sizeof at, "%ld", start[i]);
+        std::snprintf(length, sizeof length, "%zu", len);
+        VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_PAST_END, VYR_MSG_INFO, at, dim, length, name);
+        return;
+    }
+}
+
 void refuse_empty_read(int cdfid, int varid, int cause) {
     VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_PUTGET_DEFAULT, VYR_MSG_IO_ERROR, cdfid,
                          varid, cause);
@@ -295,7 +315,10 @@ void derive_read_counts(int cdfid, int varid, const ncdf_var &var, ncdf_selectio
         long len = dimension_length(cdfid, var.dimids[i]);
         sel.count[i] = elements_in_reach(len, sel.start[i], sel.stride[i]);
         // An empty record dimension, or an offset at or past the end.
-        if (sel.count[i] <= 0) refuse_empty_read(cdfid, varid, NC_EINVALCOORDS);
+        if (sel.count[i] <= 0) {
+            note_position_refused(NC_EINVALCOORDS, cdfid, varid, var, sel.start, false);
+            refuse_empty_read(cdfid, varid, NC_EINVALCOORDS);
+        }
     }
 }
 
@@ -310,7 +333,10 @@ void reduce_read_counts(int cdfid, int varid, const ncdf_var &var, ncdf_selectio
         long len = dimension_length(cdfid, var.dimids[i]);
         if (last < len) continue;
         long reach = elements_in_reach(len, sel.start[i], sel.stride[i]);
-        if (reach <= 0) refuse_empty_read(cdfid, varid, NC_EINVALCOORDS);
+        if (reach <= 0) {
+            note_position_refused(NC_EINVALCOORDS, cdfid, varid, var, sel.start, false);
+            refuse_empty_read(cdfid, varid, NC_EINVALCOORDS);
+        }
         sel.count[i] = reach;
         VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_READ_TOOMUCH, VYR_MSG_INFO, r - 1 - i,
                              message_int(reach));

@@ -179,6 +179,13 @@ void reduce_read_counts(int cdfid, int varid, const ncdf_var &var, ncdf_selectio
 // (one new record), on a fixed one not.
 void check_strided_write(int cdfid, const ncdf_var &var, const ncdf_selection &sel);
 
+// While verbose, when code is NC_EINVALCOORDS: a note naming the first
+// dimension of var whose position in start (netCDF order) is at or past its
+// length, with the variable, the position and the length, to go before the
+// message that reports code, whose ids alone would mislead. A write may
+// start past the end of an unlimited dimension, which is not named then.
+void note_position_refused(int code, int cdfid, int varid, const ncdf_var &var, const long *start, bool writing);
+
 // Ends a read whose selection holds no element: cause is NC_EINVAL for a
 // COUNT of 0, NC_EINVALCOORDS for an offset at or beyond a dimension's end.
 [[noreturn]] void refuse_empty_read(int cdfid, int varid, int cause);

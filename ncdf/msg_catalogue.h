@@ -149,4 +149,5 @@ MSG(VYR_M_NCDF_MISSING_NODECODE,             -134, "%NMISSING is given without /
 MSG(VYR_M_NCDF_NAME_TOOLONG,                 -135, "%NA name of %d bytes is too long for a netCDF-4 file, which keeps names of at most %d bytes.") // INFO
 MSG(VYR_M_NCDF_POSITION_NOT_INTEGER,         -136, "%N%s holds %s, which has no integer value.") // ERROR
 MSG(VYR_M_NCDF_POSITION_BEYOND_INT64,        -137, "%N%s holds %s, which is beyond the INT64 range.") // ERROR
+MSG(VYR_M_NCDF_PAST_END,                     -138, "%NThe position %s is past the end of dimension %s (length %s) of variable %s.") // INFO
 // clang-format on

@@ -99,6 +99,7 @@ void read_slab(int cdfid, int varid, const ncdf_var &var, const ncdf_selection &
         nc_inq_varname(cdfid, varid, name);
         VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_VAR_BEYOND_INT64, VYR_MSG_ERROR, name);
     }
+    note_position_refused(r, cdfid, varid, var, sel.start, false);
     if (r != NC_NOERR) error_putget(r, cdfid, varid);
 }
 
@@ -112,6 +113,7 @@ void read_element(int cdfid, int varid, const ncdf_var &var, const long *start, 
     if (memory == var.type && memory != NC_STRING) { // in its own width: the direct call
         ncerr = 0;
         int r = ncdf_get_element(cdfid, varid, var.rank, start, &buffer);
+        note_position_refused(r, cdfid, varid, var, start, false);
         if (r != NC_NOERR) error_putget(r, cdfid, varid);
     } else {
         ncdf_selection one = whole_first_elements();
@@ -131,6 +133,7 @@ void read_decoded_element(int cdfid, int varid, const ncdf_var &var, const long 
     VYR_ALLTYPES buffer{}; // the stored element in its own type, 8 bytes at most
     ncerr = 0;
     int r = ncdf_get_element(cdfid, varid, var.rank, start, &buffer);
+    note_position_refused(r, cdfid, varid, var, start, false);
     if (r != NC_NOERR) error_putget(r, cdfid, varid);
     ncdf_packing pk;
     packing_inquire(cdfid, varid, var, &pk);

@@ -144,6 +144,7 @@ void VYR_ncdf_varput(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
         }
     }
 
+    note_position_refused(code, cdfid, varid, var, sel.start, true);
     if (code != NC_NOERR && ncdf_verbose()) error_putget(code, cdfid, varid);
     if (value != c.args[2]) VYR_Deltmp(value);
     if (given != c.args[2] && given != value) VYR_Deltmp(given);

@@ -155,6 +155,7 @@ const NamedCode known_messages[] = {
     {-135, "VYR_M_NCDF_NAME_TOOLONG"},
     {-136, "VYR_M_NCDF_POSITION_NOT_INTEGER"},
     {-137, "VYR_M_NCDF_POSITION_BEYOND_INT64"},
+    {-138, "VYR_M_NCDF_PAST_END"},
 };
 // clang-format on
 

@@ -236,15 +236,10 @@ Dims dimensions(const CallArgs &a, int first) {
 
 void write_out(const std::string &s) { std::fwrite(s.data(), 1, s.size(), stdout); }
 
+// Every argument is checked before anything is written.
 void b_print(Session &, const CallArgs &a, VYR_VARIABLE *) {
-    std::string line;
-    for (int i = 0; i < a.argc; i++) {
-        const VYR_VARIABLE &v = defined(a, i);
-        if (i) line += ' ';
-        append_print(line, v);
-    }
-    line += '\n';
-    write_out(line);
+    for (int i = 0; i < a.argc; i++) defined(a, i);
+    print_values(a.argv, a.argc);
 }
 
 void b_info(Session &s, const CallArgs &a, VYR_VARIABLE *) {

@@ -219,10 +219,7 @@ Evaluator::Flow Evaluator::exec(const Stmt &s) {
     case StmtKind::Call: {
         const auto &c = static_cast<const CallStmt &>(s);
         if (c.echo && c.echo->type != VYR_TYP_UNDEF) {
-            std::string text;
-            append_print(text, *c.echo);
-            text += '\n';
-            std::fwrite(text.data(), 1, text.size(), stdout);
+            echo(*c.echo);
             return Flow::Next;
         }
         // A name typed at the prompt that is neither a variable with a value
@@ -241,10 +238,7 @@ Evaluator::Flow Evaluator::exec(const Stmt &s) {
     }
     case StmtKind::Echo: {
         Scratch v;
-        std::string text;
-        append_print(text, *operand(*static_cast<const EchoStmt &>(s).value, v.v));
-        text += '\n';
-        std::fwrite(text.data(), 1, text.size(), stdout);
+        echo(*operand(*static_cast<const EchoStmt &>(s).value, v.v));
         return Flow::Next;
     }
     case StmtKind::Return: return exec_return(static_cast<const ReturnStmt &>(s));
@@ -256,6 +250,20 @@ Evaluator::Flow Evaluator::exec(const Stmt &s) {
     case StmtKind::Continue: return Flow::Continue;
     }
     return Flow::Next;
+}
+
+// At the prompt a value shows as PRINT writes it, a large array as a
+// summary.
+void Evaluator::echo(const VYR_VARIABLE &v) {
+    if (!wants_summary(v)) {
+        const VYR_VARIABLE *one = &v;
+        print_values(&one, 1);
+        return;
+    }
+    std::string text;
+    append_summary(text, v);
+    text += '\n';
+    std::fwrite(text.data(), 1, text.size(), stdout);
 }
 
 void Evaluator::assign(VYR_VARIABLE &target, const Expr &e) {

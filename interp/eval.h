@@ -74,6 +74,7 @@ private:
     Flow exec_for(const ForStmt &s);
     Flow exec_while(const WhileStmt &s);
     Flow exec_try(const TryStmt &s);
+    void echo(const VYR_VARIABLE &v);
     void assign(VYR_VARIABLE &target, const Expr &e);
     void assign_index(const AssignIndexStmt &s);
     void assign_field(const AssignFieldStmt &s);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "interrupt.h"
 #include "runtime.h"
 #include "value.h"
 
@@ -65,7 +66,19 @@ void append_nested(std::string &out, const VYR_VARIABLE &v, int k, VYR_MEMINT fr
 
 } // namespace
 
-void append_print(std::string &out, const VYR_VARIABLE &v) {
+namespace {
+
+// Where PRINT's text goes: the string, which flush (when given) writes out
+// and empties whenever it has grown past a block.
+struct Printing {
+    std::string &out;
+    void (*flush)(std::string &) = nullptr;
+};
+
+constexpr size_t print_block = size_t(64) << 10;
+
+void print_into(Printing &p, const VYR_VARIABLE &v) {
+    std::string &out = p.out;
     if (v.type == VYR_TYP_STRUCT) {
         append_struct(out, v);
         return;
@@ -80,7 +93,33 @@ void append_print(std::string &out, const VYR_VARIABLE &v) {
     for (VYR_MEMINT i = 0; i < a.n_elts; i++) {
         if (i) out += (i % run == 0) ? '\n' : ' ';
         append_element(out, v.type, a.data + i * elt, false);
+        if (p.flush && out.size() >= print_block) p.flush(out);
     }
+}
+
+// Writes the block, then stops here if Ctrl-C was pressed meanwhile.
+void write_block(std::string &out) {
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    out.clear();
+    poll_interrupt();
+}
+
+} // namespace
+
+void append_print(std::string &out, const VYR_VARIABLE &v) {
+    Printing p{out};
+    print_into(p, v);
+}
+
+void print_values(const VYR_VARIABLE *const *values, int n) {
+    std::string out;
+    Printing p{out, write_block};
+    for (int i = 0; i < n; i++) {
+        if (i) out += ' ';
+        print_into(p, *values[i]);
+    }
+    out += '\n';
+    std::fwrite(out.data(), 1, out.size(), stdout);
 }
 
 void append_literal(std::string &out, const VYR_VARIABLE &v) {

@@ -17,6 +17,19 @@ namespace vyr::interp {
 // (lines joined by line feeds), a structure as {NAME: value, ...}.
 void append_print(std::string &out, const VYR_VARIABLE &v);
 
+// PRINT's text of each of the n values, joined by blanks, and a line feed,
+// written to standard output as it is made, a block at a time, so that a
+// huge array needs no text of its size and a Ctrl-C stops it between
+// blocks (the interrupt error of interrupt.h).
+void print_values(const VYR_VARIABLE *const *values, int n);
+
+// At the prompt an array of more than this many elements echoes as a
+// summary (summary.cpp): its type and dimensions, its first and last
+// elements, and MIN, MAX and MEAN (NaNs left out) for numbers.
+constexpr VYR_MEMINT summary_threshold = 1000;
+bool wants_summary(const VYR_VARIABLE &v);
+void append_summary(std::string &out, const VYR_VARIABLE &v);
+
 // The text of v as a value inside a structure: strings in single quotes
 // (a quote doubled), arrays in brackets ([a, b], nested by runs of the first
 // dimension for rank 2 and more: [[1, 2, 3], [4, 5, 6]]).

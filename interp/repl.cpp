@@ -151,6 +151,7 @@ int run_prompt(Interpreter &in) {
     LineSource src;
     std::string entry, line;
     int status = 0;
+    bool failed = false; // an entry raised an error that nothing caught
     if (src.tty()) interrupt_pending = 0; // one pressed while vyr started up
     for (Read got; (got = src.next(entry.empty() ? "vyr> " : "...> ", line)) != Read::End;) {
         if (got == Read::Interrupted) {
@@ -161,6 +162,7 @@ int run_prompt(Interpreter &in) {
         entry += '\n';
         Interpreter::Outcome r = in.run_entry(entry, false, &status);
         if (r == Interpreter::Outcome::NeedMore) continue;
+        failed = failed || (r == Interpreter::Outcome::Done && status != 0);
         src.remember(std::move(entry));
         entry.clear();
         if (r == Interpreter::Outcome::Exit) return status;
@@ -173,9 +175,15 @@ int run_prompt(Interpreter &in) {
     // A Ctrl-C that came while a pipe was silent, or a SIGTERM anywhere.
     if ((!src.tty() && interrupt_pending) || terminate_pending) return end_interrupted();
     // The input ended inside an entry: report what it lacks.
-    if (!entry.empty() && in.run_entry(entry, true, &status) == Interpreter::Outcome::Exit) return status;
+    if (!entry.empty()) {
+        Interpreter::Outcome r = in.run_entry(entry, true, &status);
+        if (r == Interpreter::Outcome::Exit) return status;
+        failed = failed || status != 0;
+    }
     if (src.tty()) std::fputc('\n', stdout);
-    return 0;
+    // From a pipe the session is a program read line by line: a script
+    // that feeds it learns from the status that something failed.
+    return !src.tty() && failed ? 1 : 0;
 }
 
 } // namespace vyr::interp

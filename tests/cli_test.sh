@@ -140,9 +140,11 @@ if [ "$status" = 4 ] && [ "$out" = $'6\nafter\nblock' ] && [ "$(cat "$work/err")
 else
   failed=$((failed + 1)); echo "FAILED: the prompt: status $status, stdout '$out', stderr '$(cat "$work/err")'"
 fi
+# An entry left open at the end of the input is a syntax error, so the
+# session ends with status 1.
 out=$(printf 'FOR i = 0, 1 DO\n  PRINT, i\n' | "$vyr" 2>"$work/err")
 status=$?
-if [ "$status" = 0 ] && [ -z "$out" ] && grep -q "expected END to close the FOR opened at line 1" "$work/err"; then
+if [ "$status" = 1 ] && [ -z "$out" ] && grep -q "expected END to close the FOR opened at line 1" "$work/err"; then
   passed=$((passed + 1))
 else
   failed=$((failed + 1)); echo "FAILED: the prompt's unfinished block: status $status, '$out', '$(cat "$work/err")'"
@@ -209,14 +211,27 @@ if [ "$out" = $'beside\nend' ]; then passed=$((passed + 1)); else
   failed=$((failed + 1)); echo "FAILED: INCLUDE at the prompt, once: '$out'"; fi
 
 # The prompt, reading a pipe: expressions print, and an error inside a
-# routine defined there gets the routine's lines only.
+# routine defined there gets the routine's lines only; the session goes on
+# after it and ends with status 1, since an entry failed.
 out=$(printf 'x = [1, 2]\nx\nx * 3\nPRO p, v\n  PRINT, v / 0\nEND\np, 1\nPRINT, "on"\n' | "$vyr" 2>"$work/err")
 status=$?
-if [ "$status" = 0 ] && [ "$out" = $'1 2\n3 6\non' ] && [ "$(cat "$work/err")" = $'% Integer division by zero.\n% at <prompt>:2 in P' ]; then
+if [ "$status" = 1 ] && [ "$out" = $'1 2\n3 6\non' ] && [ "$(cat "$work/err")" = $'% Integer division by zero.\n% at <prompt>:2 in P' ]; then
   passed=$((passed + 1))
 else
   failed=$((failed + 1)); echo "FAILED: the prompt's expressions and routines: status $status, stdout '$out', stderr '$(cat "$work/err")'"
 fi
+
+# From a pipe the status is 0 when every error was caught, 1 after an
+# uncaught one anywhere (a syntax error too, or one at the end of the
+# input), EXIT's status when it ends the session.
+for c in "0|PRINT, 1|TRY\n  x = 1 / 0\nCATCH e\nEND" "1|PRINT, 1|x = 1 / 0\nPRINT, 2" "1|PRINT, 1|x = (1 +\nPRINT, 2\n" \
+         "1|PRINT, 1|PRINT, 1\nPRINT, (" "3|PRINT, 1|x = 1 / 0\nEXIT, 3" "0|PRINT, 1|x = 1 / 0\nEXIT"; do
+  want=${c%%|*} rest=${c#*|} text=${rest#*|}
+  printf "$text\n" | "$vyr" >/dev/null 2>&1
+  status=$?
+  if [ "$status" = "$want" ]; then passed=$((passed + 1)); else
+    failed=$((failed + 1)); echo "FAILED: status $status (want $want) from a pipe of: $text"; fi
+done
 
 # A routine defined again at the prompt replaces the old one, also for the
 # routines that called it before; a definition that fails to parse changes
@@ -227,6 +242,31 @@ if [ "$out" = $'1\n2\n2' ] && grep -q "syntax error" "$work/err"; then
 else
   failed=$((failed + 1)); echo "FAILED: a routine defined again at the prompt: stdout '$out', stderr '$(cat "$work/err")'"
 fi
+
+# At the prompt an array of more than 1,000 elements echoes as a summary:
+# type, dimensions, the first and last five elements, MIN/MAX/MEAN with
+# NaNs left out (and counted); 1,000 elements still print whole, and PRINT
+# always prints every element.
+out=$(printf '%s\n' "RAMP(1000)" "x = RAMP(2000, 3, /FLOAT)" "x" "x[7] = 0.0 / 0.0" "x" \
+  "s = STRING(RAMP(1001))" "s" "ZEROS(1001, /DOUBLE) + 0.0 / 0.0" \
+  "i = ZEROS(1001, /INT64)" "i[1] = 9223372036854775807LL" "i" "PRINT, LEN(STRSPLIT(STRJOIN(STRING(RAMP(1001)), ' ')))" \
+  | "$vyr" 2>&1)
+want="$(seq -s ' ' 0 999)
+FLOAT Array[2000, 3], 6000 elements: 0.0 1.0 2.0 3.0 4.0 ... 5995.0 5996.0 5997.0 5998.0 5999.0
+MIN 0.0  MAX 5999.0  MEAN 2999.5
+FLOAT Array[2000, 3], 6000 elements: 0.0 1.0 2.0 3.0 4.0 ... 5995.0 5996.0 5997.0 5998.0 5999.0
+MIN 0.0  MAX 5999.0  MEAN 2999.9988331388563  (1 NaN left out)
+STRING Array[1001], 1001 elements: '0' '1' '2' '3' '4' ... '996' '997' '998' '999' '1000'
+DOUBLE Array[1001], 1001 elements: nan nan nan nan nan ... nan nan nan nan nan
+MIN nan  MAX nan  MEAN nan  (1001 NaN left out)
+INT64 Array[1001], 1001 elements: 0 9223372036854775807 0 0 0 ... 0 0 0 0 0
+MIN 0  MAX 9223372036854775807  MEAN 9214157878975800.0
+1001"
+if [ "$out" = "$want" ]; then passed=$((passed + 1)); else
+  failed=$((failed + 1)); echo "FAILED: the summary of a large array at the prompt:"; diff <(echo "$want") <(echo "$out") | head -20; fi
+
+# Ctrl-C stops the printing of a huge array at once.
+if python3 "$here/cli/print_interrupt.py" "$vyr"; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
 
 # The prompt on a terminal: echo, history of whole blocks, HELP.
 if python3 "$here/cli/prompt_session.py" "$vyr"; then passed=$((passed + 1)); else failed=$((failed + 1)); fi

@@ -25,7 +25,8 @@ Blocks indented by four blanks are not examples either. A program or a
 console session can be given what it needs by a comment on the line right
 before its block, which Markdown does not show:
 
-  <!-- example: exit=1 -->                         the status it must end with
+  <!-- example: exit=1 -->                         the status it must end with (a program, the
+                                                  last command of a console session, a prompt session)
   <!-- example: setup=examples/quickstart.vyr -->  run that program first, in the folder
   <!-- example: shell=ncgen -k nc4 -o g.nc docs/groups.cdl -->  run that shell command
                   first, in the folder (where docs/ and examples/ are the project's)
@@ -208,7 +209,8 @@ class Runner:
             else:
                 want.append(line)
         status, out = self.shell("vyr", work, stdin="\n".join(typed) + "\n")
-        problems = [] if status == 0 else [f"status {status}, expected 0"]
+        want_status = int(b.marks.get("exit", "0"))
+        problems = [] if status == want_status else [f"status {status}, expected {want_status}"]
         if trimmed(out) != trimmed(want):
             problems.append("the answers differ:")
             problems += difflib.unified_diff(trimmed(want), trimmed(out), "expected", "actual", lineterm="")

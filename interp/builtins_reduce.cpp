@@ -104,54 +104,85 @@ template <class F> void by_chunks(const Layout &l, F f) {
 
 // ---- SUM and MEAN --------------------------------------------------------------
 
+// Columns whose running sums are kept together along a slow dimension: the
+// rows are then read from end to end, as they lie, into 2 MiB of sums.
+constexpr VYR_MEMINT sum_columns = VYR_MEMINT(1) << 18;
+
+// a[i] += the i-th elements of four rows (`stride` apart) of FLOAT or
+// DOUBLE, the loop of a sum along a slow dimension: four rows at a time
+// read the running sums a quarter as often, and the loop is also built for
+// AVX2, picked when the processor has it (twice the elements per
+// instruction), so that the sum of a FLOAT cube keeps up with memory.
+[[gnu::target_clones("avx2", "default")]] void add_rows(double *a, const float *r, VYR_MEMINT stride,
+                                                        VYR_MEMINT n) {
+    const float *r1 = r + stride, *r2 = r1 + stride, *r3 = r2 + stride;
+    for (VYR_MEMINT i = 0; i < n; i++) a[i] += (double(r[i]) + double(r1[i])) + (double(r2[i]) + double(r3[i]));
+}
+[[gnu::target_clones("avx2", "default")]] void add_rows(double *a, const double *r, VYR_MEMINT stride,
+                                                        VYR_MEMINT n) {
+    const double *r1 = r + stride, *r2 = r1 + stride, *r3 = r2 + stride;
+    for (VYR_MEMINT i = 0; i < n; i++) a[i] += (r[i] + r1[i]) + (r2[i] + r3[i]);
+}
+template <class T> void add_rows(double *a, const T *r, VYR_MEMINT stride, VYR_MEMINT n) {
+    const T *r1 = r + stride, *r2 = r1 + stride, *r3 = r2 + stride;
+    for (VYR_MEMINT i = 0; i < n; i++) a[i] += (double(r[i]) + double(r1[i])) + (double(r2[i]) + double(r3[i]));
+}
+
 template <class T, class R> void sums(const T *p, const Layout &l, bool skip_nan, bool mean, R *out) {
     bool skip = skip_nan && std::is_floating_point_v<T>;
-    auto finish = [mean](double s, VYR_MEMINT n) {
+    auto finish = [mean](double s, double n) {
         if (n == 0) return from_float<R>(std::nan(""));
-        return from_float<R>(mean ? s / double(n) : s);
+        return from_float<R>(mean ? s / n : s);
     };
-    if (l.inner == 1) { // each column lies in one piece: four running sums, as SUM of a whole array
+    if (l.inner == 1) { // each column lies in one piece: eight running sums
         for (VYR_MEMINT o = 0; o < l.outer; o++) {
             const T *q = p + o * l.len;
-            double s[4] = {0, 0, 0, 0};
+            double s[8] = {0, 0, 0, 0, 0, 0, 0, 0};
             VYR_MEMINT n = l.len, i = 0, skipped = 0;
-            for (; i + 4 <= n; i += 4)
-                for (int k = 0; k < 4; k++) {
-                    double v = double(q[i + k]);
-                    bool nan = skip && v != v;
-                    s[k] += nan ? 0.0 : v;
+            if (!skip) {
+                for (; i + 8 <= n; i += 8)
+                    for (int k = 0; k < 8; k++) s[k] += double(q[i + k]);
+                for (; i < n; i++) s[0] += double(q[i]);
+            } else {
+                for (; i < n; i++) {
+                    double v = double(q[i]);
+                    bool nan = v != v;
+                    s[i & 7] += nan ? 0.0 : v;
                     skipped += nan;
                 }
-            for (; i < n; i++) {
-                double v = double(q[i]);
-                if (skip && v != v) skipped++;
-                else s[0] += v;
             }
-            out[o] = finish((s[0] + s[1]) + (s[2] + s[3]), n - skipped);
+            double total = ((s[0] + s[1]) + (s[2] + s[3])) + ((s[4] + s[5]) + (s[6] + s[7]));
+            out[o] = finish(total, double(n - skipped));
         }
         return;
     }
-    by_chunks(l, [&](VYR_MEMINT o, VYR_MEMINT c0, VYR_MEMINT clen) {
-        double acc[chunk];
-        VYR_MEMINT cnt[chunk];
-        std::fill(acc, acc + clen, 0.0);
-        std::fill(cnt, cnt + clen, 0);
-        for (VYR_MEMINT k = 0; k < l.len; k++) {
-            const T *row = p + (o * l.len + k) * l.inner + c0;
-            if (skip) {
-                for (VYR_MEMINT i = 0; i < clen; i++) {
-                    double v = double(row[i]);
-                    bool ok = v == v;
-                    acc[i] += ok ? v : 0.0;
-                    cnt[i] += ok;
+    VYR_MEMINT width = std::min(l.inner, sum_columns);
+    std::vector<double> acc(static_cast<size_t>(width)), cnt(skip ? static_cast<size_t>(width) : 0);
+    for (VYR_MEMINT o = 0; o < l.outer; o++)
+        for (VYR_MEMINT c0 = 0; c0 < l.inner; c0 += width) {
+            VYR_MEMINT w = std::min(width, l.inner - c0);
+            double *a = acc.data(), *c = cnt.data();
+            std::fill(a, a + w, 0.0);
+            if (skip) std::fill(c, c + w, 0.0);
+            VYR_MEMINT k = 0;
+            if (!skip)
+                for (; k + 4 <= l.len; k += 4) add_rows(a, p + (o * l.len + k) * l.inner + c0, l.inner, w);
+            for (; k < l.len; k++) {
+                const T *row = p + (o * l.len + k) * l.inner + c0;
+                if (skip) {
+                    for (VYR_MEMINT i = 0; i < w; i++) {
+                        double v = double(row[i]);
+                        bool ok = v == v;
+                        a[i] += ok ? v : 0.0;
+                        c[i] += ok ? 1.0 : 0.0;
+                    }
+                } else {
+                    for (VYR_MEMINT i = 0; i < w; i++) a[i] += double(row[i]);
                 }
-            } else {
-                for (VYR_MEMINT i = 0; i < clen; i++) acc[i] += double(row[i]);
             }
+            R *r = out + o * l.inner + c0;
+            for (VYR_MEMINT i = 0; i < w; i++) r[i] = finish(a[i], skip ? c[i] : double(l.len));
         }
-        R *r = out + o * l.inner + c0;
-        for (VYR_MEMINT i = 0; i < clen; i++) r[i] = finish(acc[i], skip ? cnt[i] : l.len);
-    });
 }
 
 const VYR_VARIABLE &reducible(const CallArgs &a) {

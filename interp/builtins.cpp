@@ -488,6 +488,8 @@ constexpr bool yields = true;
 
 // clang-format off
 const char *const dim_keywords[] = {"NAN", "DIM", nullptr};
+const char *const dim_only[] = {"DIM", nullptr};
+const char *const histogram_keywords[] = {"MIN", "MAX", "BINSIZE", "NBINS", nullptr};
 const char *const format_keywords[] = {"FORMAT", nullptr};
 const char *const append_keywords[] = {"APPEND", nullptr};
 const char *const header_keywords[] = {"HEADER", nullptr};
@@ -501,9 +503,14 @@ const Builtin builtins[] = {
     {"ARGV",       true,  1,  1,   nullptr,         b_argv},
     {"ASIN",       true,  1,  1,   nullptr,         b_math<MathFn::Asin>},
     {"ATAN",       true,  1,  2,   nullptr,         b_atan},
+    {"BITAND",     true,  2,  2,   nullptr,         b_bitand, yields},
+    {"BITNOT",     true,  1,  1,   nullptr,         b_bitnot, yields},
+    {"BITOR",      true,  2,  2,   nullptr,         b_bitor, yields},
+    {"BITXOR",     true,  2,  2,   nullptr,         b_bitxor, yields},
     {"BYTE",       true,  1,  1,   nullptr,         b_convert<VYR_TYP_BYTE>},
     {"CEIL",       true,  1,  1,   nullptr,         b_round<Rounding::Ceil>},
     {"CLOCK",      true,  0,  0,   nullptr,         b_clock},
+    {"CONCAT",     true,  1,  any, dim_only,        b_concat, yields},
     {"COS",        true,  1,  1,   nullptr,         b_math<MathFn::Cos>},
     {"DIMS",       true,  1,  1,   nullptr,         b_dims},
     {"DOUBLE",     true,  1,  1,   nullptr,         b_convert<VYR_TYP_DOUBLE>},
@@ -516,6 +523,8 @@ const Builtin builtins[] = {
     {"FLOAT",      true,  1,  1,   nullptr,         b_convert<VYR_TYP_FLOAT>},
     {"FLOOR",      true,  1,  1,   nullptr,         b_round<Rounding::Floor>},
     {"HELP",       false, 0,  1,   nullptr,         help},
+    {"HISTOGRAM",  true,  1,  1,   histogram_keywords, b_histogram, yields},
+    {"INF",        true,  0,  0,   nullptr,         b_inf, yields},
     {"INFO",       false, 0,  any, nullptr,         b_info},
     {"INT64",      true,  1,  1,   nullptr,         b_convert<VYR_TYP_INT64>},
     {"LEN",        true,  1,  1,   nullptr,         b_len},
@@ -526,17 +535,24 @@ const Builtin builtins[] = {
     {"MEAN",       true,  1,  1,   dim_keywords,    b_mean},
     {"MEDIAN",     true,  1,  1,   dim_keywords,    b_median, yields},
     {"MIN",        true,  1,  2,   dim_keywords,    b_min},
+    {"NAN",        true,  0,  0,   nullptr,         b_nan, yields},
     {"PERCENTILE", true,  2,  2,   dim_keywords,    b_percentile, yields},
+    {"PI",         true,  0,  0,   nullptr,         b_pi, yields},
     {"PRINT",      false, 0,  any, nullptr,         b_print},
     {"RAISE",      false, 1,  2,   nullptr,         b_raise, yields},
     {"RAMP",       true,  1,  any, type_keywords,   b_ramp},
     {"READ_CSV",   true,  1,  1,   header_keywords, b_read_csv, yields},
     {"READ_LINES", true,  1,  1,   nullptr,         b_read_lines, yields},
+    {"REFORM",     true,  1,  any, nullptr,         b_reform, yields},
     {"REMOVE",     false, 1,  1,   nullptr,         b_remove},
+    {"REPLICATE",  true,  2,  any, nullptr,         b_replicate, yields},
     {"RESHAPE",    true,  2,  any, nullptr,         b_reshape},
+    {"REVERSE",    true,  1,  1,   dim_only,        b_reverse, yields},
     {"ROUND",      true,  1,  1,   nullptr,         b_round<Rounding::Nearest>},
+    {"SHIFT",      true,  2,  2,   nullptr,         b_shift, yields},
     {"SHORT",      true,  1,  1,   nullptr,         b_convert<VYR_TYP_INT>},
     {"SIN",        true,  1,  1,   nullptr,         b_math<MathFn::Sin>},
+    {"SORT",       true,  1,  1,   nullptr,         b_sort, yields},
     {"SQRT",       true,  1,  1,   nullptr,         b_math<MathFn::Sqrt>},
     {"STDDEV",     true,  1,  1,   dim_keywords,    b_stddev, yields},
     {"STRING",     true,  1,  1,   format_keywords, b_string},
@@ -552,7 +568,9 @@ const Builtin builtins[] = {
     {"STRUPCASE",  true,  1,  1,   nullptr,         b_strupcase, yields},
     {"SUM",        true,  1,  1,   dim_keywords,    b_sum},
     {"TAN",        true,  1,  1,   nullptr,         b_math<MathFn::Tan>},
+    {"TRANSPOSE",  true,  1,  2,   nullptr,         b_transpose, yields},
     {"TYPENAME",   true,  1,  1,   nullptr,         b_typename},
+    {"UNIQ",       true,  1,  1,   nullptr,         b_uniq, yields},
     {"WHERE",      true,  1,  2,   nullptr,         b_where},
     {"WRITE_CSV",  false, 2,  2,   nullptr,         b_write_csv, yields},
     {"WRITE_LINES",false, 2,  2,   append_keywords, b_write_lines, yields},

@@ -987,7 +987,8 @@ void Evaluator::field(const FieldExpr &e, VYR_VARIABLE &out) {
 }
 
 // [a, b, c]: scalars make a vector, arrays of one shape gain a last
-// dimension; the type is the highest of the elements'.
+// dimension, and vectors of other lengths, or scalars among vectors, are
+// joined into one vector; the type is the highest of the elements'.
 void Evaluator::array(const ArrayExpr &e, VYR_VARIABLE &out) {
     size_t n = e.elems.size();
     auto scratch = std::make_unique<Scratch[]>(n);
@@ -1008,6 +1009,8 @@ void Evaluator::array(const ArrayExpr &e, VYR_VARIABLE &out) {
     const VYR_VARIABLE &head = *el[0];
     bool strings = head.type == VYR_TYP_STRING;
     int type = head.type;
+    bool one_shape = true, joinable = true; // scalars and vectors only
+    VYR_MEMINT joined = 0;
     for (size_t i = 0; i < n; i++) {
         const VYR_VARIABLE &v = *el[i];
         if (is_struct(v)) rt::raise(HostError::CONVERSION, "A structure cannot be an element of an array.");
@@ -1018,13 +1021,43 @@ void Evaluator::array(const ArrayExpr &e, VYR_VARIABLE &out) {
             const VYR_ARRAY &a = *v.value.arr, &h = *head.value.arr;
             same_shape = a.n_dim == h.n_dim && std::equal(a.dim, a.dim + a.n_dim, h.dim);
         }
-        if (!same_shape)
-            rt::raise(HostError::SHAPE, "The elements of an array must be all scalars or all arrays of one shape.");
+        one_shape = one_shape && same_shape;
+        joinable = joinable && (!is_array(v) || v.value.arr->n_dim == 1);
+        joined += element_count(v);
         if (!strings) type = higher_type(type, v.type);
     }
+    if (!one_shape && !joinable)
+        rt::raise(HostError::SHAPE, "The elements of an array must be all scalars or vectors (joined into one "
+                                    "vector), or all arrays of one shape.");
 
     VYR_MEMINT dims[VYR_MAX_ARRAY_DIM];
     int n_dim = 0;
+    if (!one_shape) { // joined: each element's values in turn
+        char *data = rt::make_array(out, type, 1, &joined, strings ? VYR_ARR_INI_ZERO : VYR_ARR_INI_NOP);
+        size_t elt = size_t(rt::type_size(type));
+        VYR_MEMINT at = 0;
+        for (size_t i = 0; i < n; i++) {
+            const VYR_VARIABLE &v = *el[i];
+            VYR_MEMINT m = element_count(v);
+            if (strings) {
+                auto *d = reinterpret_cast<VYR_STRING *>(data) + at;
+                auto *src = reinterpret_cast<const VYR_STRING *>(element_data(v));
+                for (VYR_MEMINT k = 0; k < m; k++) VYR_StrStore(&d[k], src[k].s ? src[k].s : "");
+            } else if (v.type == type) {
+                std::memcpy(data + size_t(at) * elt, element_data(v), size_t(m) * elt);
+            } else {
+                with_type(type, [&](auto *tag) {
+                    using T = std::remove_pointer_t<decltype(tag)>;
+                    T *d = reinterpret_cast<T *>(data) + at;
+                    const char *src = element_data(v);
+                    size_t z = size_t(rt::type_size(v.type));
+                    for (VYR_MEMINT k = 0; k < m; k++) d[k] = load_as<T>(v.type, src + size_t(k) * z);
+                });
+            }
+            at += m;
+        }
+        return;
+    }
     if (is_array(head)) {
         const VYR_ARRAY &h = *head.value.arr;
         if (h.n_dim >= VYR_MAX_ARRAY_DIM)

@@ -65,6 +65,23 @@ F["BR"] = rng.integers(0, 256, (4,)).astype(np.uint8)
 F["A32"] = np.arange(6, dtype=np.int32).reshape(2, 3)  # vyr 3 x 2
 F["A23"] = np.arange(6, dtype=np.int32).reshape(3, 2) * 10  # vyr 2 x 3: same count, another shape
 F["V3"] = np.array([1, -1, 2], dtype=np.int32)
+# Sorting and counting: ties, NaNs, -0.0, extremes of the types.
+F["SV"] = np.array([3.0, np.nan, -1.0, 3.0, 0.5, -0.0, 0.0, -np.inf, np.inf, np.nan, -1.0])
+F["SF"] = rng.normal(0, 1, 300).astype(np.float32)
+F["SF"][[3, 50, 51]] = np.nan
+F["SL"] = rng.integers(-5, 5, 200).astype(np.int32)
+F["SI"] = np.array([2**62, -2**62, 5, -(2**63) + 1, 2**63 - 1, 5], dtype=np.int64)
+F["SB"] = rng.integers(0, 256, 1000).astype(np.uint8)
+F["SS"] = np.array([300, -300, 7, -32768, 32767, 7], dtype=np.int16)
+F["BIGV"] = rng.normal(0, 1, 70001)                       # past one 16-bit digit
+F["H"] = rng.normal(5, 2, 500)
+F["HI"] = rng.integers(0, 20, 300).astype(np.int32)
+# Bits: flag words.
+F["Q"] = rng.integers(0, 2**15, (3, 16)).astype(np.int16)
+F["QB"] = rng.integers(0, 256, 16).astype(np.uint8)
+F["QL"] = rng.integers(-2**31, 2**31, 16, dtype=np.int64).astype(np.int32)
+F["QI"] = rng.integers(-2**62, 2**62, 8, dtype=np.int64)
+F["SH"] = np.array([0, 1, 3, 7, 8, 15, 16, 31, 40], dtype=np.int32)
 
 VYR_TYPES = {np.float64: "DOUBLE", np.float32: "FLOAT", np.int32: "LONG", np.int64: "INT64", np.uint8: "BYTE",
              np.int16: "SHORT"}
@@ -78,7 +95,8 @@ def literal(a):
     vals = []
     for x in a.ravel():
         if t in ("DOUBLE", "FLOAT"):
-            vals.append("(0.0 / 0.0)" if math.isnan(x) else repr(float(x)))
+            vals.append("NAN()" if math.isnan(x) else "INF()" if x == math.inf else "-INF()" if x == -math.inf
+                        else repr(float(x)))
         else:
             vals.append(str(int(x)) + suffix)
     text = "%s([%s])" % (VYR_CONVERT[t], ", ".join(vals))
@@ -243,6 +261,80 @@ CASES = [
     ("A23 * 2 + A32", lambda d: (d["A23"].ravel() * 2 + d["A32"].ravel()).reshape(3, 2), "LONG"),
     ("(A32 + A23) * V3", lambda d: (d["A32"].ravel() + d["A23"].ravel()).reshape(2, 3) * d["V3"], "LONG"),
     ("(A32 - V3) + A23", lambda d: ((d["A32"] - d["V3"]).ravel() + d["A23"].ravel()).reshape(2, 3), "LONG"),
+
+    # Joining and reshaping.
+    ("[V3, A32[0:1, 0], 7]", lambda d: np.concatenate([d["V3"], d["A32"][0, 0:2], [7]]).astype(np.int32), "LONG"),
+    ("[ONE, V3, 2.5F]", lambda d: np.concatenate([d["ONE"], d["V3"], [2.5]]), "DOUBLE"),
+    ("CONCAT(D3, M2, DIM=3)", lambda d: np.concatenate([d["D3"], d["M2"][None]], axis=0), "DOUBLE"),
+    ("CONCAT(D3, D3[:, 0:1, :], DIM=2)", lambda d: np.concatenate([d["D3"], d["D3"][:, 0:2, :]], axis=1), "DOUBLE"),
+    ("CONCAT(D3, RESHAPE(RAMP(20), 1, 4, 5), DIM=1)",
+     lambda d: np.concatenate([d["D3"], np.arange(20.0).reshape(5, 4, 1)], axis=2), "DOUBLE"),
+    ("CONCAT(M2, M2F)", lambda d: np.concatenate([d["M2"], d["M2F"].astype(np.float64)], axis=0), "DOUBLE"),
+    ("CONCAT(V3, SL[0:3], BIG)", lambda d: np.concatenate([d["V3"], d["SL"][0:4], d["BIG"]]), "LONG"),
+    ("CONCAT(A32, A32, DIM=3)", lambda d: np.stack([d["A32"], d["A32"]]), "LONG"),
+    ("TRANSPOSE(D3)", lambda d: np.transpose(d["D3"]), "DOUBLE"),
+    ("TRANSPOSE(M2F)", lambda d: np.transpose(d["M2F"]), "FLOAT"),
+    ("TRANSPOSE(D3, [2, 3, 1])", lambda d: np.transpose(d["D3"], (2, 0, 1)), "DOUBLE"),
+    ("TRANSPOSE(D3, [1, 3, 2])", lambda d: np.transpose(d["D3"], (1, 0, 2)), "DOUBLE"),
+    ("TRANSPOSE(V3)", lambda d: d["V3"], "LONG"),
+    ("REVERSE(V)", lambda d: np.flip(d["V"]), "DOUBLE"),
+    ("REVERSE(D3, DIM=1)", lambda d: np.flip(d["D3"], axis=2), "DOUBLE"),
+    ("REVERSE(D3, DIM=2)", lambda d: np.flip(d["D3"], axis=1), "DOUBLE"),
+    ("REVERSE(D3, DIM=3)", lambda d: np.flip(d["D3"], axis=0), "DOUBLE"),
+    ("REFORM(P3)", lambda d: d["P3"].reshape(5, 4), "DOUBLE"),
+    ("REFORM(D3, 24, 5)", lambda d: d["D3"].reshape(5, 24), "DOUBLE"),
+    ("REPLICATE(M2, 3)", lambda d: np.broadcast_to(d["M2"], (3, 4, 6)), "DOUBLE"),
+    ("REPLICATE(V3, 2, 2)", lambda d: np.broadcast_to(d["V3"], (2, 2, 3)), "LONG"),
+    # Sorting: the indices of a stable sort, NaNs last; the distinct values.
+    ("SORT(SV)", lambda d: np.argsort(d["SV"], kind="stable").astype(np.int32), "LONG"),
+    ("SORT(SF)", lambda d: np.argsort(d["SF"], kind="stable").astype(np.int32), "LONG"),
+    ("SORT(SL)", lambda d: np.argsort(d["SL"], kind="stable").astype(np.int32), "LONG"),
+    ("SORT(SI)", lambda d: np.argsort(d["SI"], kind="stable").astype(np.int32), "LONG"),
+    ("SORT(SB)", lambda d: np.argsort(d["SB"], kind="stable").astype(np.int32), "LONG"),
+    ("SORT(SS)", lambda d: np.argsort(d["SS"], kind="stable").astype(np.int32), "LONG"),
+    ("SORT(D3)", lambda d: np.argsort(d["D3"].ravel(), kind="stable").astype(np.int32), "LONG"),
+    ("SORT(BIGV)", lambda d: np.argsort(d["BIGV"], kind="stable").astype(np.int32), "LONG"),
+    ("SORT(ONE)", lambda d: np.array([0], dtype=np.int32), "LONG"),
+    ("SV[SORT(SV)]", lambda d: np.sort(d["SV"], kind="stable"), "DOUBLE"),
+    ("UNIQ(SV)", lambda d: np.unique(d["SV"]), "DOUBLE"),
+    ("UNIQ(SL)", lambda d: np.unique(d["SL"]), "LONG"),
+    ("UNIQ(SI)", lambda d: np.unique(d["SI"]), "INT64"),
+    ("UNIQ(SB)", lambda d: np.unique(d["SB"]), "BYTE"),
+    ("UNIQ(SF)", lambda d: np.unique(d["SF"]), "FLOAT"),
+    ("UNIQ(ONE)", lambda d: d["ONE"], "DOUBLE"),
+    # HISTOGRAM: numpy's histogram with range=(MIN, MAX).
+    ("HISTOGRAM(H)", lambda d: np.histogram(d["H"])[0].astype(np.int32), "LONG"),
+    ("HISTOGRAM(H, NBINS=7)", lambda d: np.histogram(d["H"], bins=7)[0].astype(np.int32), "LONG"),
+    ("HISTOGRAM(H, MIN=2, MAX=8, NBINS=12)", lambda d: np.histogram(d["H"], 12, range=(2, 8))[0].astype(np.int32),
+     "LONG"),
+    ("HISTOGRAM(HI, MIN=0, MAX=20, BINSIZE=2)", lambda d: np.histogram(d["HI"], 10, range=(0, 20))[0].astype(np.int32),
+     "LONG"),
+    ("HISTOGRAM(HI, MIN=0, MAX=19, NBINS=19)", lambda d: np.histogram(d["HI"], 19, range=(0, 19))[0].astype(np.int32),
+     "LONG"),
+    ("HISTOGRAM(SV, MIN=-1, MAX=3, NBINS=4)", lambda d: np.histogram(d["SV"][np.isfinite(d["SV"])], 4,
+                                                                    range=(-1, 3))[0].astype(np.int32), "LONG"),
+    ("HISTOGRAM(ONE)", lambda d: np.histogram(d["ONE"])[0].astype(np.int32), "LONG"),
+    ("HISTOGRAM(H, MIN=100, MAX=200, NBINS=3)", lambda d: np.zeros(3, dtype=np.int32), "LONG"),
+    # Bits, element by element and broadcast.
+    ("BITAND(Q, 6S)", lambda d: d["Q"] & np.int16(6), "SHORT"),
+    ("BITAND(Q, QB)", lambda d: d["Q"] & d["QB"].astype(np.int16), "SHORT"),
+    ("BITOR(QL, 255)", lambda d: d["QL"] | np.int32(255), "LONG"),
+    ("BITXOR(QL, REVERSE(QL))", lambda d: d["QL"] ^ d["QL"][::-1], "LONG"),
+    ("BITXOR(QI, 2LL ^ 62)", lambda d: d["QI"] ^ np.int64(2**62), "INT64"),
+    ("BITNOT(QB)", lambda d: ~d["QB"], "BYTE"),
+    ("BITNOT(QL)", lambda d: ~d["QL"], "LONG"),
+    ("BITNOT(QI)", lambda d: ~d["QI"], "INT64"),
+    ("SHIFT(QL, 3)", lambda d: d["QL"] << np.int32(3), "LONG"),
+    ("SHIFT(QL, -3)", lambda d: (d["QL"].view(np.uint32) >> np.uint32(3)).view(np.int32), "LONG"),
+    ("SHIFT(QB, -3)", lambda d: d["QB"] >> np.uint8(3), "BYTE"),
+    ("SHIFT(QB, 3)", lambda d: d["QB"] << np.uint8(3), "BYTE"),
+    # Shifting by the width or more gives 0 (numpy's C shift would not).
+    ("SHIFT(1, SH)", lambda d: np.where(d["SH"] < 32, (np.int64(1) << d["SH"].astype(np.int64)) & 0xFFFFFFFF, 0)
+     .astype(np.uint32).view(np.int32), "LONG"),
+    ("SHIFT(QI, -60)", lambda d: (d["QI"].view(np.uint64) >> np.uint64(60)).view(np.int64), "INT64"),
+    ("BITAND(SHIFT(Q, -RESHAPE(RAMP(3S), 1, 3)), 1S)",
+     lambda d: (d["Q"].view(np.uint16) >> np.arange(3, dtype=np.uint16)[:, None]).astype(np.int16) & np.int16(1),
+     "SHORT"),
 ]
 
 

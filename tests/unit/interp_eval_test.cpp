@@ -28,7 +28,7 @@ TEST(InterpEval, AbandonedWorkFreesEverything) {
     // Each case fails after some arrays and strings were made for it.
     const char *cases[] = {
         "x = RAMP(1000) + RAMP(1001)",
-        "x = [RAMP(10), RAMP(11)]",
+        "x = [RAMP(10), RAMP(11, 2)]",
         "x = [RAMP(10), 'a']",
         "x = ['a', 'b'] + RAMP(2)",
         "x = (RAMP(5) * 2) / ZEROS(5)",

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cassert>
 #include <string>
 
 #include "value.h"
@@ -69,6 +70,7 @@ public:
     // A walk over a result of shape `to` for n operands: from[i] is operand
     // i's shape, which broadcasts to `to`, or null for a scalar.
     Plan(const Shape &to, int n, const Shape *const *from) : n_(n) {
+        assert(n >= 0 && n <= max_operands);
         VYR_MEMINT own[max_operands]; // each operand's storage stride at dimension k
         bool prev[max_operands];
         std::fill(own, own + n, VYR_MEMINT(1));
@@ -88,7 +90,7 @@ public:
                     for (int i = 0; i < n; i++) stride_[i][levels_] = full[i] ? own[i] : 0;
                     levels_++;
                 }
-                std::copy(full, full + n, prev);
+                for (int i = 0; i < n; i++) prev[i] = full[i];
             }
             for (int i = 0; i < n; i++)
                 if (from[i] && k < from[i]->n_dim) own[i] *= from[i]->dims[k];

@@ -124,5 +124,27 @@ TEST(InterpEval, ScalarLoopsMakeNoArrays) {
     EXPECT_EQ(after.array_allocations - before.array_allocations, 1); // ZEROS(100) only
 }
 
+// Reductions along a dimension and broadcast arithmetic read their
+// operands where they lie: each statement makes its result and nothing
+// else, a converted or broadcast copy of an operand included.
+TEST(InterpEval, BroadcastAndReductionsMakeOnlyTheirResults) {
+    const std::string program = "x = RAMP(64, 32, 12, /FLOAT)\n"   // 1
+                                "m = MEAN(x, DIM=3)\n"             // 1
+                                "a = x - m\n"                      // 1
+                                "b = x * 2.0F - m + 1.0F\n"        // 1, in one pass
+                                "c = (x - m) * 2.0 + RAMP(64)\n"   // 2: RAMP(64) and the result
+                                "s = SUM(x, DIM=1) + STDDEV(x, DIM=2)[0, 0]\n" // 2
+                                "d = MIN(x, i, DIM=2)\n"           // 2: d and i
+                                "p = MEDIAN(x, DIM=3)\n"           // 1
+                                "PRINT, LEN(a), LEN(b), LEN(c), LEN(s), LEN(i), LEN(p)\n";
+    rt::MemoryStats before = rt::memory_stats();
+    int status = -1;
+    std::string out = run(program, &status);
+    rt::MemoryStats after = rt::memory_stats();
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out, "24576 24576 24576 384 768 2048\n");
+    EXPECT_EQ(after.array_allocations - before.array_allocations, 11);
+}
+
 } // namespace
 } // namespace vyr::interp

@@ -8,6 +8,7 @@
 #include "errors.h"
 #include "ids.h"
 #include "messages.h"
+#include "options.h"
 
 void att_require_count(int argc, int global, int want) {
     if (argc + global != want)

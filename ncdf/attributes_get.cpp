@@ -12,9 +12,9 @@
 #include <cstddef>
 #include <cstring>
 
-#include "att_facts.h"
 #include "attributes.h"
 #include "data_calls.h"
+#include "dataset_table.h"
 #include "ids.h"
 #include "messages.h"
 #include "routines.h"
@@ -131,11 +131,11 @@ VYR_VPTR VYR_ncdf_attinq(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
     nc_type type = NC_NAT;
     int len = 0;
     if (!q.owner.unresolved) {
-        // What ncattinq gives, from the facts NCDF_OPEN found where they
-        // answer (att_facts.h).
+        // What ncattinq gives, from the attributes NCDF_OPEN found where
+        // they answer (att_facts.h).
         size_t kept_len = 0;
         int status = 1;
-        if (ncdf_att_facts_find(q.cdfid, q.owner.varid, q.name, &type, &kept_len)) {
+        if (ncdf_kept_att(q.cdfid, q.owner.varid, q.name, &type, &kept_len)) {
             len = static_cast<int>(kept_len);
         } else {
             status = ncattinq(q.cdfid, q.owner.varid, q.name, &type, &len);

@@ -12,8 +12,8 @@
 #include "errors.h"
 #include "ids.h"
 #include "messages.h"
+#include "options.h"
 #include "routines.h"
-#include "var_facts.h"
 
 namespace {
 
@@ -130,7 +130,8 @@ void apply_control(int cdfid, const control_keys &keys) {
     for (const dataset_action &a : dataset_actions) {
         if (!(keys.*a.set)) continue;
         ncerr = 0;
-        if (a.effect == CHANGES) ncdf_facts_forget(ncdf_root_of(cdfid));
+        if (a.effect == CHANGES)
+            if (ncdf_dataset *d = ncdf_table_find(cdfid)) ncdf_dataset_changed(d);
         int result = a.call(cdfid);
         if (a.effect == ENDS) forget(cdfid);
         report_failure(result, ncerr, a.causes, cdfid);

@@ -7,19 +7,19 @@
 // then still whole when it is closed here.
 #include "dataset_table.h"
 
-#include "var_facts.h"
-
 #include <netcdf.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "grow.h"
+
 namespace {
 
 ncdf_dataset *entries = nullptr;
-int used = 0;
-int room = 0;
+size_t used = 0;
+size_t room = 0;
 bool handler_registered = false;
 
 char empty_path[] = "";
@@ -28,15 +28,7 @@ void close_at_exit() { ncdf_table_close_all(); }
 
 } // namespace
 
-bool ncdf_table_reserve() {
-    if (used < room) return true;
-    int more = room ? room * 2 : 8;
-    void *grown = std::realloc(entries, static_cast<size_t>(more) * sizeof *entries);
-    if (!grown) return false;
-    entries = static_cast<ncdf_dataset *>(grown);
-    room = more;
-    return true;
-}
+bool ncdf_table_reserve() { return ncdf_grow(entries, room, used + 1); }
 
 ncdf_dataset *ncdf_table_add(int root, const char *path, bool writable) {
     if (!handler_registered) {
@@ -55,13 +47,13 @@ ncdf_dataset *ncdf_table_add(int root, const char *path, bool writable) {
 ncdf_dataset *ncdf_table_find(int id) {
     if (id < 0) return nullptr;
     int root = ncdf_root_of(id);
-    for (int i = 0; i < used; i++)
+    for (size_t i = 0; i < used; i++)
         if (entries[i].root == root) return &entries[i];
     return nullptr;
 }
 
 ncdf_dataset *ncdf_table_writer_of(dev_t device, ino_t inode) {
-    for (int i = 0; i < used; i++) {
+    for (size_t i = 0; i < used; i++) {
         const ncdf_dataset &d = entries[i];
         if (!d.dead && d.writable && d.known && d.device == device && d.inode == inode)
             return &entries[i];
@@ -70,7 +62,7 @@ ncdf_dataset *ncdf_table_writer_of(dev_t device, ino_t inode) {
 }
 
 void ncdf_table_remove(ncdf_dataset *d) {
-    ncdf_facts_forget(d->root);
+    ncdf_dataset_changed(d);
     if (d->path != empty_path) std::free(d->path);
     *d = entries[--used];
     if (used == 0) {
@@ -82,7 +74,7 @@ void ncdf_table_remove(ncdf_dataset *d) {
 
 void ncdf_table_close_all() {
     // From the back: removing an entry moves the last one into its place.
-    for (int i = used - 1; i >= 0; i--) {
+    for (size_t i = used; i-- > 0;) {
         ncdf_dataset *d = &entries[i];
         if (d->dead) continue; // the library cannot take this id any more
         int r = nc_close(d->root);
@@ -94,4 +86,24 @@ void ncdf_table_close_all() {
         }
         ncdf_table_remove(d);
     }
+}
+
+void ncdf_dataset_changed(ncdf_dataset *d) {
+    ncdf_var_cache_clear(d->vars);
+    ncdf_att_cache_clear(d->atts);
+}
+
+const ncdf_var_facts *ncdf_kept_var(int id, int varid) {
+    ncdf_dataset *d = ncdf_table_find(id);
+    return d ? ncdf_var_cache_find(d->vars, id, varid) : nullptr;
+}
+
+void ncdf_keep_var(int id, int varid, const ncdf_var_facts &facts) {
+    if (ncdf_dataset *d = ncdf_table_find(id)) ncdf_var_cache_store(d->vars, id, varid, facts);
+}
+
+bool ncdf_kept_att(int id, int varid, const char *name, nc_type *type, size_t *len) {
+    const ncdf_dataset *d = ncdf_table_find(id);
+    if (!d || d->dead || d->writable || d->root != id) return false;
+    return ncdf_att_cache_find(d->atts, varid, name, type, len);
 }

@@ -5,12 +5,15 @@
 // issued it; any id the library issues inside that file (a netCDF-4 group)
 // finds the same entry. The table lets the module answer for ids that the
 // library can no longer be trusted with (a failed close), tell a second
-// writer of one file, and close every dataset still open at exit.
+// writer of one file, and close every dataset still open at exit. Each
+// entry owns what the module keeps of its dataset between calls (the facts
+// of its variables and attributes), and frees it when it is removed.
 //
 //     if (!ncdf_table_reserve()) ...;          // before the library opens it
 //     int id = ncopen(path, NC_WRITE);
 //     if (id != -1) ncdf_table_add(id, path, true);
 //     ncdf_dataset *d = ncdf_table_find(id);   // null: not one of ours
+//     ncdf_dataset_changed(d);                 // after define mode, a sync, a rename
 //     ncdf_table_remove(d);                    // after a successful close
 //
 // The entries are plain data and the table is allocated with malloc, so
@@ -19,6 +22,9 @@
 #pragma once
 
 #include <sys/types.h>
+
+#include "att_facts.h"
+#include "var_facts.h"
 
 struct ncdf_dataset {
     int root;       // the file's id, as NCDF_CREATE or NCDF_OPEN returned it
@@ -29,6 +35,8 @@ struct ncdf_dataset {
     dev_t device;   // the file's identity, for the second writable open
     ino_t inode;
     char *path;     // as the caller gave it; "" when it could not be kept
+    ncdf_var_cache vars; // the facts of its variables, as the data routines found them
+    ncdf_att_cache atts; // its attributes, as NCDF_OPEN's check found them
 };
 
 // The file's root id for any id the library issues inside it: the library
@@ -51,9 +59,25 @@ ncdf_dataset *ncdf_table_find(int id);
 // when there is none.
 ncdf_dataset *ncdf_table_writer_of(dev_t device, ino_t inode);
 
-// Drops an entry once the library has closed its dataset. Invalidates every
-// pointer into the table.
+// Drops an entry once the library has closed its dataset, freeing what it
+// kept. Invalidates every pointer into the table.
 void ncdf_table_remove(ncdf_dataset *d);
+
+// Forgets what d kept of its dataset, which has changed (define mode, a
+// rename) or is read anew (a sync): it is asked of the library again.
+void ncdf_dataset_changed(ncdf_dataset *d);
+
+// The kept facts of variable varid of the dataset or group id; null when
+// none (or id is no dataset of ours).
+const ncdf_var_facts *ncdf_kept_var(int id, int varid);
+
+// Keeps the facts of varid of the dataset or group id in its entry.
+void ncdf_keep_var(int id, int varid, const ncdf_var_facts &facts);
+
+// Whether the kept attributes answer for the attribute name of varid of the
+// dataset id, and if so its type and length: only for a root id of a
+// dataset open for reading alone (att_facts.h).
+bool ncdf_kept_att(int id, int varid, const char *name, nc_type *type, size_t *len);
 
 // Closes every live dataset of the table, reporting a failed close on
 // standard error; the exit handler. Exposed for tests.

@@ -17,14 +17,13 @@
 #include <cstddef>
 #include <cstring>
 
-#include "att_facts.h"
 #include "dataset_table.h"
 #include "errors.h"
 #include "header_check.h"
 #include "ids.h"
 #include "messages.h"
+#include "options.h"
 #include "routines.h"
-#include "var_facts.h"
 
 namespace {
 
@@ -75,7 +74,7 @@ struct dataset_maker {
     int (*call)(const char *path, int mode);
     const ncdf_cause *causes;
     bool (*writes)(int mode); // whether the dataset is open for writing
-    int (*check)(int cdfid, const char *path); // of what was opened; null for none
+    int (*check)(int cdfid, const char *path, ncdf_att_cache *keep); // of what was opened; null for none
 };
 
 bool always(int) { return true; }
@@ -94,7 +93,7 @@ void refuse_second_writer(const char *path, bool writes) {
 }
 
 // Enters a dataset just made into the table, with the identity of its file.
-void remember(int cdfid, const char *path, bool writable) {
+ncdf_dataset *remember(int cdfid, const char *path, bool writable) {
     ncdf_dataset *d = ncdf_table_add(cdfid, path, writable);
     struct stat st {};
     if (stat(path, &st) == 0) {
@@ -102,6 +101,7 @@ void remember(int cdfid, const char *path, bool writable) {
         d->device = st.st_dev;
         d->inode = st.st_ino;
     }
+    return d;
 }
 
 // clang-format off
@@ -163,20 +163,20 @@ VYR_VPTR make_dataset(const dataset_maker &m, int argc, VYR_VPTR argv[], VYR_KW_
     mode |= format;
     int r = m.call(path, mode);
     int code = ncerr;
-    if (r != -1 && m.check) {
+    ncdf_dataset *d = r != -1 ? remember(r, path, m.writes(mode)) : nullptr;
+    if (d && m.check) {
         // A file the library takes but cannot serve safely is refused as if
-        // the library had refused it, with the code of what is wrong.
-        if (int why = m.check(r, path); why != NC_NOERR) {
+        // the library had refused it, with the code of what is wrong. What
+        // the check finds of the attributes serves a file open for reading
+        // alone (att_facts.h).
+        if (int why = m.check(r, path, m.writes(mode) ? nullptr : &d->atts); why != NC_NOERR) {
+            ncdf_table_remove(d);
             nc_close(r);
             code = why;
             r = -1;
         }
     }
     if (r == -1 && ncdf_verbose()) ncdf_report_cause(m.causes, code, VYR_MSG_IO_ERROR, {.name = path});
-    if (r != -1) remember(r, path, m.writes(mode));
-    // What the check kept of the attributes serves a file open for reading
-    // alone (att_facts.h).
-    if (r != -1 && m.writes(mode)) ncdf_att_facts_forget(r);
     if (kwfree) VYR_KWFree();
     return ncdf_ok(r, 1);
 }
@@ -211,10 +211,9 @@ VYR_VPTR VYR_ncdf_open(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
 }
 
 void VYR_ncdf_close(int, VYR_VPTR argv[], VYR_KW_ARGS *) {
-    int cdfid = get_cdfid(argv[0]);
-    ncdf_dataset *d = ncdf_table_find(cdfid);
+    int cdfid = 0;
+    ncdf_dataset *d = get_dataset(argv[0], &cdfid);
     ncerr = 0;
-    ncdf_facts_forget(d->root);
     if (ncclose(d->root) != 0) {
         // The library has freed part of its record but keeps the id listed:
         // any later call with it would crash inside the library.

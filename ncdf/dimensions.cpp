@@ -14,6 +14,7 @@
 #include "ids.h"
 #include "messages.h"
 #include "names.h"
+#include "options.h"
 #include "routines.h"
 #include "values.h"
 

@@ -10,8 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "ids.h"
+#include <netcdf.h>
+
 #include "messages.h"
+#include "options.h"
 
 namespace {
 

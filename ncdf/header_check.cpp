@@ -27,7 +27,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "att_facts.h"
 #include "dataset_table.h"
 
 namespace {
@@ -81,12 +80,12 @@ template <class Inquire> bool too_long(Inquire inquire, char *buf, size_t longes
 
 // The attributes of varid (NC_GLOBAL too) of a classic file: names, and
 // declared sizes, which cannot exceed the file. What is found is kept for
-// NCDF_ATTINQ (att_facts.h).
-int check_attributes(int cdfid, int varid, const name_room &room) {
+// NCDF_ATTINQ in keep (att_facts.h).
+int check_attributes(int cdfid, int varid, const name_room &room, ncdf_att_cache &keep) {
     int natts = 0;
-    ncdf_att_facts_var(cdfid, varid);
+    ncdf_att_cache_var(keep, varid);
     if (nc_inq_varnatts(cdfid, varid, &natts) != NC_NOERR) {
-        ncdf_att_facts_unknown(cdfid);
+        ncdf_att_cache_unknown(keep);
         return NC_NOERR;
     }
     for (int i = 0; i < natts; i++) {
@@ -97,11 +96,11 @@ int check_attributes(int cdfid, int varid, const name_room &room) {
         size_t len = 0, size = 0, bytes = 0;
         if (got != NC_NOERR || nc_inq_att(cdfid, varid, room.buf, &type, &len) != NC_NOERR ||
             nc_inq_type(cdfid, type, nullptr, &size) != NC_NOERR) {
-            ncdf_att_facts_unknown(cdfid);
+            ncdf_att_cache_unknown(keep);
             continue;
         }
         if (__builtin_mul_overflow(len, size, &bytes) || bytes > room.file_size) return NC_ENOTNC;
-        ncdf_att_facts_add(cdfid, room.buf, type, len);
+        ncdf_att_cache_add(keep, room.buf, type, len);
     }
     return NC_NOERR;
 }
@@ -156,8 +155,9 @@ bool classic_format(int cdfid) {
 
 } // namespace
 
-int ncdf_check_opened(int cdfid, const char *path) {
-    ncdf_att_facts_forget(cdfid); // whatever an earlier file of this id left
+int ncdf_check_opened(int cdfid, const char *path, ncdf_att_cache *keep) {
+    ncdf_att_cache scratch{}; // what is found when nothing is kept, dropped at the end
+    ncdf_att_cache &found = keep ? *keep : scratch;
     name_room room;
     if (!take_room(room, path)) return NC_NOERR;
     const bool classic = classic_format(cdfid);
@@ -167,12 +167,12 @@ int ncdf_check_opened(int cdfid, const char *path) {
         // its attributes in the header the library has read.
         int nvars = 0;
         if (nc_inq_nvars(cdfid, &nvars) != NC_NOERR) nvars = 0;
-        ncdf_att_facts_begin(cdfid);
-        r = check_attributes(cdfid, NC_GLOBAL, room);
-        for (int v = 0; r == NC_NOERR && v < nvars; v++) r = check_attributes(cdfid, v, room);
+        ncdf_att_cache_begin(found);
+        r = check_attributes(cdfid, NC_GLOBAL, room, found);
+        for (int v = 0; r == NC_NOERR && v < nvars; v++) r = check_attributes(cdfid, v, room, found);
     }
     give_back(room);
-    if (r != NC_NOERR) ncdf_att_facts_forget(cdfid); // the file is refused
+    if (r != NC_NOERR || !keep) ncdf_att_cache_clear(found); // the file is refused, or nothing is kept
     return r;
 }
 

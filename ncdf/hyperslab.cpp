@@ -19,12 +19,13 @@
 #include <cstring>
 
 #include "data_calls.h"
+#include "dataset_table.h"
 #include "dim_inquiry.h"
 #include "errors.h"
 #include "ids.h"
 #include "messages.h"
+#include "options.h"
 #include "values.h"
-#include "var_facts.h"
 
 namespace {
 
@@ -161,7 +162,7 @@ ncdf_slab slab_of_piece(const ncdf_pieces &p, const ncdf_selection &sel, int ran
 
 void ncdf_inquire_var(int cdfid, int varid, ncdf_var *var) {
     ncerr = 0;
-    if (const ncdf_var_facts *kept = ncdf_facts_find(cdfid, varid)) {
+    if (const ncdf_var_facts *kept = ncdf_kept_var(cdfid, varid)) {
         var->type = kept->type;
         var->rank = kept->rank;
         std::memcpy(var->dimids, kept->dimids, sizeof var->dimids);
@@ -178,7 +179,7 @@ void ncdf_inquire_var(int cdfid, int varid, ncdf_var *var) {
         error_varinq(ncerr, cdfid, varid);
     ncdf_var_facts facts{var->type, var->rank, {}};
     std::memcpy(facts.dimids, var->dimids, sizeof facts.dimids);
-    ncdf_facts_store(cdfid, varid, facts);
+    ncdf_keep_var(cdfid, varid, facts);
 }
 
 namespace {

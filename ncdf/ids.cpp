@@ -1,5 +1,4 @@
-// Dataset, variable and dimension ids as the routines take them, and the
-// module's options.
+// Dataset, variable and dimension ids as the routines take them.
 //
 // Every routine that takes a dataset id resolves it with get_cdfid, which
 // also runs the one-time set-up; variables and dimensions may be given as
@@ -12,29 +11,21 @@
 #include "dataset_table.h"
 #include "errors.h"
 #include "messages.h"
-
-int first_call = 0;
-int vyr_ncopts = NCDF_VERBOSE;
-
-void ncdf_setup_once() {
-    if (first_call) return;
-    vyr_ncopts = NCDF_VERBOSE;
-    ncopts = 0; // the library must neither print failures nor end the process
-    first_call = 1;
-}
+#include "options.h"
 
 namespace {
 
-// Whether id names an open dataset: one of the table's that is not dead,
-// and that the library knows. nc_inq_format fails with NC_EBADID exactly for
-// the ids that name no open dataset (a group id of a file that has no such
-// group among them), and has no other effect. A dead id never reaches it.
-bool names_open_dataset(int id) {
-    const ncdf_dataset *d = ncdf_table_find(id);
-    if (!d || d->dead) return false;
-    if (id == d->root) return true; // open since we opened it, and not closed since
+// The entry of id when id names an open dataset: one of the table's that is
+// not dead, and that the library knows; else null. nc_inq_format fails with
+// NC_EBADID exactly for the ids that name no open dataset (a group id of a
+// file that has no such group among them), and has no other effect. A dead
+// id never reaches it.
+ncdf_dataset *open_dataset(int id) {
+    ncdf_dataset *d = ncdf_table_find(id);
+    if (!d || d->dead) return nullptr;
+    if (id == d->root) return d; // open since we opened it, and not closed since
     int format = 0;
-    return nc_inq_format(id, &format) != NC_EBADID;
+    return nc_inq_format(id, &format) != NC_EBADID ? d : nullptr;
 }
 
 const char *string_text(VYR_VPTR v) { return v->value.str.slen ? v->value.str.s : ""; }
@@ -85,12 +76,19 @@ int resolve_id(int cdfid, VYR_VPTR v, int (*lookup)(int, const char *), const nc
 
 } // namespace
 
-int get_cdfid(VYR_VPTR v) {
+ncdf_dataset *get_dataset(VYR_VPTR v, int *cdfid) {
     if (v->flags & VYR_V_NOT_SCALAR) VYR_MessageVE_NOTSCALAR(v, VYR_MSG_ERROR);
     int id = id_value(v);
     ncdf_setup_once();
-    if (!names_open_dataset(id))
-        VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_BADCDFID, VYR_MSG_IO_ERROR, id);
+    ncdf_dataset *d = open_dataset(id);
+    if (!d) VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_BADCDFID, VYR_MSG_IO_ERROR, id);
+    *cdfid = id;
+    return d;
+}
+
+int get_cdfid(VYR_VPTR v) {
+    int id = 0;
+    get_dataset(v, &id);
     return id;
 }
 

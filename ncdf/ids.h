@@ -1,9 +1,6 @@
 // Internal to the module: dataset, variable and dimension ids as the
-// routines take them, and the module's options (ids.cpp). The routines run
-// one at a time on the host's interpreter thread, so nothing here is locked.
-//
-// Every routine reaches the one-time set-up (ncdf_setup_once, directly or
-// through get_cdfid) before its first call of the netCDF library.
+// routines take them (ids.cpp). get_cdfid runs the one-time set-up
+// (options.h).
 //
 //     int cdfid = get_cdfid(argv[0]);
 //     int varid = get_varid(cdfid, argv[1]);   // -1 for a name not found
@@ -13,18 +10,14 @@
 
 #include "vyr_host.h"
 
-extern int first_call; // whether the one-time set-up has run
-extern int vyr_ncopts; // 2 verbose, 0 quiet
-
-constexpr int NCDF_VERBOSE = 2;
-inline bool ncdf_verbose() { return vyr_ncopts == NCDF_VERBOSE; }
-
-// First call: verbose on, and the library made silent and non-fatal.
-void ncdf_setup_once();
+struct ncdf_dataset; // dataset_table.h
 
 // The dataset id held by v; ends the call when v is no scalar or names no
 // open dataset.
 int get_cdfid(VYR_VPTR v);
+
+// get_cdfid, the id into *cdfid, and the entry of the table that it names.
+ncdf_dataset *get_dataset(VYR_VPTR v, int *cdfid);
 
 // The variable id held by v (a number, not checked) or named by v (a
 // string, looked up). A name that is not found gives -1 and, when

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "ids.h"
 #include "messages.h"
+#include "options.h"
 #include "values.h"
 
 namespace {

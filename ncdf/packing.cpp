@@ -15,8 +15,8 @@
 #include "packing.h"
 
 #include "errors.h"
-#include "ids.h"
 #include "messages.h"
+#include "options.h"
 #include "strided.h"
 #include "types.h"
 #include "values.h"

@@ -1,19 +1,21 @@
 // Internal to the module: what the data routines know of the variables of
-// the open datasets, kept between calls (var_facts.cpp).
+// an open dataset, kept between calls in the dataset's entry
+// (dataset_table.h) and freed with it (var_facts.cpp).
 //
 // A variable's type, rank and dimensions never change while its dataset is
 // open: netCDF adds variables and renames them but never redefines or
 // removes one. So the facts, once asked of the library, serve every later
 // call, until the dataset is closed or aborted (its id may then name another
-// file). They are also forgotten when the dataset enters define mode and
-// when a variable is renamed, which costs one inquiry afterwards.
+// file). They are also forgotten when the dataset changes (define mode, a
+// sync, a rename), which costs one inquiry afterwards.
 //
-//     const ncdf_var_facts *f = ncdf_facts_find(cdfid, varid);
-//     if (!f) { ...inquire...; ncdf_facts_store(cdfid, varid, facts); }
-//     ncdf_facts_forget(root);                 // at close, abort, define mode
+//     const ncdf_var_facts *f = ncdf_var_cache_find(d->vars, cdfid, varid);
+//     if (!f) { ...inquire...; ncdf_var_cache_store(d->vars, cdfid, varid, facts); }
 #pragma once
 
 #include <netcdf.h>
+
+#include <cstddef>
 
 #include "vyr_host.h"
 
@@ -23,12 +25,22 @@ struct ncdf_var_facts {
     int dimids[VYR_MAX_ARRAY_DIM];
 };
 
-// The kept facts of variable varid of dataset or group id; null when none.
-const ncdf_var_facts *ncdf_facts_find(int id, int varid);
+struct ncdf_kept_group; // the facts of one group's variables (var_facts.cpp)
 
-// Keeps the facts of varid; without memory to keep them, does nothing.
-void ncdf_facts_store(int id, int varid, const ncdf_var_facts &facts);
+// The facts of a file's variables, by group id (the root's included). Plain
+// data: all zero is an empty cache.
+struct ncdf_var_cache {
+    ncdf_kept_group *groups;
+    size_t used, room;
+    size_t last; // the group found last, plus one; 0 for none: a loop works on one group
+};
 
-// Forgets the facts of every variable of the file whose root id is root,
-// its groups' included, and those of its attributes (att_facts.h).
-void ncdf_facts_forget(int root);
+// The kept facts of variable varid of group id; null when none.
+const ncdf_var_facts *ncdf_var_cache_find(ncdf_var_cache &c, int id, int varid);
+
+// Keeps the facts of varid of group id; without memory to keep them, does
+// nothing.
+void ncdf_var_cache_store(ncdf_var_cache &c, int id, int varid, const ncdf_var_facts &facts);
+
+// Forgets every fact, freeing what they held; c is then empty.
+void ncdf_var_cache_clear(ncdf_var_cache &c);

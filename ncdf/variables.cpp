@@ -22,7 +22,6 @@
 #include "type_keywords.h"
 #include "types.h"
 #include "values.h"
-#include "var_facts.h"
 
 namespace {
 
@@ -146,10 +145,11 @@ VYR_VPTR VYR_ncdf_varinq(int, VYR_VPTR argv[], VYR_KW_ARGS *) {
 
 void VYR_ncdf_varrename(int, VYR_VPTR argv[], VYR_KW_ARGS *) {
     ncerr = 0;
-    int cdfid = get_cdfid(argv[0]);
+    int cdfid = 0;
+    ncdf_dataset *d = get_dataset(argv[0], &cdfid);
     int varid = get_varid(cdfid, argv[1]);
     const char *name = VYR_NCDFStringArg(argv[2]);
-    ncdf_facts_forget(ncdf_root_of(cdfid));
+    ncdf_dataset_changed(d);
     ncerr = ncdf_check_new_name(cdfid, name);
     if (ncerr != NC_NOERR || ncvarrename(cdfid, varid, name) == -1)
         ncdf_inform(varrename_causes, ncerr, {.cdfid = cdfid, .varid = varid, .name = name});

@@ -15,6 +15,7 @@
 #include "errors.h"
 #include "ids.h"
 #include "messages.h"
+#include "options.h"
 #include "type_keywords.h"
 #include "types.h"
 #include "unit_support.h"

@@ -41,9 +41,14 @@ std::vector<Entry> every_routine(const Session &s) {
         }
         all.push_back({b->name, b->is_function, text + "; built-in"});
     }
-    for (const rt::Routine *r : rt::routine_list())
-        all.push_back({r->name, r->is_function,
-                       count_text(r->arg_min, r->arg_max) + (r->keywords ? "; keywords" : "") + "; module"});
+    for (const rt::Routine *r : rt::routine_list()) {
+        std::string text = count_text(r->arg_min, r->arg_max);
+        bool known = false;
+        std::vector<std::string> kws = rt::routine_keywords(*r, &known);
+        if (r->keywords) text += known ? "; keywords" : "; keywords (not known)";
+        for (size_t k = 0; k < kws.size(); k++) text += (k ? ", " : " ") + kws[k];
+        all.push_back({r->name, r->is_function, text + "; module"});
+    }
     if (s.routines) {
         s.routines->each([&](const RoutineDef &d) {
             std::string text = count_text(0, d.n_params);

@@ -40,6 +40,10 @@ bool prefix_of(std::string_view given, const char *keyword, bool &exact) {
 
 bool enabled(const VYR_KW_PAR &e, int mask) { return e.keyword[0] && (e.mask & mask) != 0; }
 
+// The routine called only to learn its keywords (routine_keywords): its
+// call ends where it hands its table over.
+const Routine *describing = nullptr;
+
 [[noreturn]] void keyword_error(const std::string &text) {
     raise(HostError::KEYWORD, routine_prefix() + text);
 }
@@ -158,6 +162,11 @@ int VYR_KWProcessByAddr(int argc, VYR_VPTR *argv, VYR_KW_ARGS *argk, const VYR_K
     return host_op([&]() -> int {
         VYR_ASSERT(kw_list && argc >= 0 && (argv || argc == 0));
         if (free_required) *free_required = 0;
+        if (const Routine *r = current_frame->routine) {
+            r->kw_table = kw_list;
+            r->kw_mask = mask;
+            if (r == describing) raise(HostError::KEYWORD, r->name + ": asked for its keywords only.");
+        }
 
         // Absent keywords, and disabled ones, read as not given.
         [[maybe_unused]] int n_entries = clear_targets(kw_list);
@@ -184,3 +193,36 @@ int VYR_KWProcessByAddr(int argc, VYR_VPTR *argv, VYR_KW_ARGS *argk, const VYR_K
 void VYR_KWFree(void) {}
 
 } // extern "C"
+
+namespace vyr::rt {
+
+std::vector<std::string> routine_keywords(const Routine &r, bool *known) {
+    *known = false;
+    if (!r.keywords) return {};
+    if (!r.kw_table) {
+        std::vector<VYR_VARIABLE> values(static_cast<size_t>(r.arg_min));
+        std::vector<VYR_VPTR> argv;
+        for (VYR_VARIABLE &v : values) {
+            v.flags = VYR_V_CONST;
+            argv.push_back(&v);
+        }
+        VYR_VARIABLE out{};
+        out.flags = VYR_V_CONST;
+        describing = &r;
+        try {
+            call_routine(r, r.arg_min, argv.data(), nullptr, 0, r.is_function ? &out : nullptr);
+        } catch (const Error &) {
+            // Abandoned where it handed its table over, or failed before.
+        }
+        describing = nullptr;
+        clear_value(out);
+    }
+    if (!r.kw_table) return {};
+    *known = true;
+    std::vector<std::string> names;
+    for (const VYR_KW_PAR *e = r.kw_table; e->keyword; e++)
+        if (enabled(*e, r.kw_mask)) names.emplace_back(e->keyword);
+    return names;
+}
+
+} // namespace vyr::rt

@@ -144,11 +144,26 @@ struct Routine {
     int arg_max;
     bool keywords;
     bool is_function;
+    // The keyword table and mask the routine hands to VYR_KWProcessByAddr,
+    // kept from its last call (routine_keywords).
+    mutable const VYR_KW_PAR *kw_table = nullptr;
+    mutable int kw_mask = 0;
 };
 
 const Routine *find_routine(std::string_view upper_name, bool is_function);
 // Every registered routine, sorted by name (functions and procedures).
 std::vector<const Routine *> routine_list();
+
+// The names of the keywords a module routine takes, for HELP, in the order
+// of its table. A routine registers only whether it takes keywords; which
+// ones it says when it processes them, through VYR_KWProcessByAddr. So
+// they are read from the table it handed over last; before its first call,
+// the routine is called once for the purpose: with its fewest arguments,
+// all undefined, and no keywords, and the call is abandoned as soon as it
+// hands its table over (a routine processes its keywords before it touches
+// its arguments). *known is false when no table was handed over (the
+// routine failed first, or takes none).
+std::vector<std::string> routine_keywords(const Routine &r, bool *known);
 
 // What the loaded modules said of themselves through VYR_ModuleDescribe, in
 // the order they said it: one "name version" line each.

@@ -265,6 +265,17 @@ MIN 0  MAX 9223372036854775807  MEAN 9214157878975800.0
 if [ "$out" = "$want" ]; then passed=$((passed + 1)); else
   failed=$((failed + 1)); echo "FAILED: the summary of a large array at the prompt:"; diff <(echo "$want") <(echo "$out") | head -20; fi
 
+# HELP names a module routine's keywords, the same before its first call
+# (asked for them) and after one (read from that call); one without
+# keywords says none.
+check "HELP lists a module routine's keywords" 0 "NCDF_CREATE     function: 1 argument; keywords CLOBBER, FORMAT, NOCLOBBER; module
+NCDF_CLOSE      procedure: 1 argument; module
+NCDF_CREATE     function: 1 argument; keywords CLOBBER, FORMAT, NOCLOBBER; module" "" \
+  "$vyr" -e "HELP, 'ncdf_create'
+HELP, 'NCDF_CLOSE'
+NCDF_CLOSE, NCDF_CREATE('h.nc', /CLOBBER)
+HELP, 'Ncdf_Create'"
+
 # Ctrl-C stops the printing of a huge array at once.
 if python3 "$here/cli/print_interrupt.py" "$vyr"; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
 

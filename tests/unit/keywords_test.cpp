@@ -167,4 +167,66 @@ TEST_F(Keywords, RoutineWithoutKeywordsRefusesThem) {
     EXPECT_FALSE(ran);
 }
 
+// HELP's keywords of a module routine: read from the table the routine
+// hands over, learned from its last call or from one call made for it,
+// which ends where the table is handed over.
+TEST_F(Keywords, RoutineKeywordsComeFromTheTableItHandsOver) {
+    struct Case {
+        const char *what;
+        int mask;
+        bool keywords_first; // the body processes its keywords before anything else
+        const char *expect;  // the names joined by blanks; "?" when not known
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"mask 1",                    1, true,  "COUNT FLAG LENGTH OLD OLDLONG"},
+        {"mask 2",                    2, true,  "FLOAT"},
+        {"both",                      3, true,  "COUNT FLAG FLOAT LENGTH OLD OLDLONG"},
+        {"fails before its keywords", 1, false, "?"},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SetUp(); // a fresh registry: nothing learned yet
+        int runs = 0, past = 0, argc_seen = -1;
+        Var undefined;
+        body() = [&](int argc, VYR_VPTR *argv, VYR_KW_ARGS *k) {
+            runs++;
+            argc_seen = argc;
+            if (!c.keywords_first) VYR_LongScalar(undefined.p()); // fails
+            int kwfree;
+            VYR_KWProcessByAddr(argc, argv, k, table, nullptr, c.mask, &kwfree);
+            past++;
+        };
+        const vyr::rt::Routine *r = vyr::rt::find_routine("TEST_PRO", false);
+        bool known = true;
+        std::vector<std::string> names = vyr::rt::routine_keywords(*r, &known);
+        std::string got;
+        for (const std::string &n : names) got += (got.empty() ? "" : " ") + n;
+        EXPECT_EQ(known ? got : "?", c.expect) << c.what;
+        EXPECT_EQ(runs, 1) << c.what;
+        EXPECT_EQ(past, 0) << c.what << ": the asking call went on past its keywords";
+        EXPECT_EQ(argc_seen, 0) << c.what; // TEST_PRO takes at least 0
+    }
+}
+
+TEST_F(Keywords, RoutineKeywordsOfARoutineCalledBeforeNeedNoCall) {
+    int runs = 0;
+    run([&](int argc, VYR_VPTR *argv, VYR_KW_ARGS *k) {
+        runs++;
+        int kwfree;
+        VYR_KWProcessByAddr(argc, argv, k, table, nullptr, 2, &kwfree);
+    });
+    bool known = false;
+    std::vector<std::string> names = vyr::rt::routine_keywords(*vyr::rt::find_routine("TEST_PRO", false), &known);
+    EXPECT_TRUE(known);
+    EXPECT_EQ(names, std::vector<std::string>{"FLOAT"});
+    EXPECT_EQ(runs, 1);
+    // A routine registered without keywords is never called for them.
+    body() = [&](int, VYR_VPTR *, VYR_KW_ARGS *) { runs++; };
+    names = vyr::rt::routine_keywords(*vyr::rt::find_routine("TEST_NOKW", false), &known);
+    EXPECT_FALSE(known);
+    EXPECT_TRUE(names.empty());
+    EXPECT_EQ(runs, 1);
+}
+
 } // namespace

@@ -258,6 +258,10 @@ char *VYR_MakeTempStructVector(VYR_StructDefPtr sdef, VYR_MEMINT n, VYR_VPTR *re
 char *VYR_MakeTempStruct(VYR_StructDefPtr sdef, int n_dim, VYR_MEMINT *dims, VYR_VPTR *result,
                          int zero);
 
+/* The field of the structure s named name (any case), as s.NAME gives it: a
+ * new temporary. Null when s is no structure or has no such field. */
+VYR_VPTR VYR_StructField(VYR_VPTR s, const char *name);
+
 #ifdef __cplusplus
 }
 #endif

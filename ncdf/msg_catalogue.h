@@ -150,4 +150,18 @@ MSG(VYR_M_NCDF_NAME_TOOLONG,                 -135, "%NA name of %d bytes is too 
 MSG(VYR_M_NCDF_POSITION_NOT_INTEGER,         -136, "%N%s holds %s, which has no integer value.") // ERROR
 MSG(VYR_M_NCDF_POSITION_BEYOND_INT64,        -137, "%N%s holds %s, which is beyond the INT64 range.") // ERROR
 MSG(VYR_M_NCDF_PAST_END,                     -138, "%NThe position %s is past the end of dimension %s (length %s) of variable %s.") // INFO
+MSG(VYR_M_NCDF_TIME_NOTSINCE,               -139, "%NTime units \"%s\" are not of the form \"UNIT since DATE\".") // ERROR
+MSG(VYR_M_NCDF_TIME_BADUNIT,                -140, "%NUnknown time unit in \"%s\"; the units are microseconds, milliseconds, seconds, minutes, hours and days (or their abbreviations), months in 360_day and common_years in noleap.") // ERROR
+MSG(VYR_M_NCDF_TIME_NOFIXEDLENGTH,          -141, "%NTime units \"%s\" are refused in the %s calendar: %s.") // ERROR
+MSG(VYR_M_NCDF_TIME_BADCALENDAR,            -142, "%NUnknown calendar \"%s\"; the calendars are %s.") // ERROR
+MSG(VYR_M_NCDF_TIME_BADDATETEXT,            -143, "%NThe date \"%s\" is not of the form YYYY-MM-DD [hh:mm[:ss[.ffffff]]] [time zone].") // ERROR
+MSG(VYR_M_NCDF_TIME_NOTINCALENDAR,          -144, "%NThe date %s is not in the %s calendar: %s.") // ERROR
+MSG(VYR_M_NCDF_TIME_NOTFINITE,              -145, "%NThe time value %s is not a finite number.") // ERROR
+MSG(VYR_M_NCDF_TIME_BEYOND,                 -146, "%NThe time value %s in \"%s\" is beyond the dates supported (years -999999 to 999999, 2^63 microseconds from the reference).") // ERROR
+MSG(VYR_M_NCDF_TIME_DATEBEYOND,             -147, "%NThe date %s is beyond the dates supported in \"%s\" (years -999999 to 999999, 2^63 microseconds from the reference).") // ERROR
+MSG(VYR_M_NCDF_TIME_NOUNITS,                -148, "%NVariable %s has no units attribute; its values cannot be read as dates.") // ERROR
+MSG(VYR_M_NCDF_TIME_NOTNUMBERS,             -149, "%NThe time values are %s, not numbers.") // ERROR
+MSG(VYR_M_NCDF_TIME_NOFIELD,                -150, "%NThe dates have no %s field.") // ERROR
+MSG(VYR_M_NCDF_TIME_FIELDSHAPE,             -151, "%NField %s of the dates has %d elements, where the others have %d.") // ERROR
+MSG(VYR_M_NCDF_TIME_NOTDATES,               -152, "%NThe dates are %s; they must be a structure of date fields or ISO date strings.") // ERROR
 // clang-format on

@@ -368,4 +368,16 @@ char *VYR_MakeTempStructVector(VYR_StructDefPtr sdef, VYR_MEMINT n, VYR_VPTR *re
     });
 }
 
+VYR_VPTR VYR_StructField(VYR_VPTR s, const char *name) {
+    return host_op([&]() -> VYR_VPTR {
+        VYR_ASSERT(s && name);
+        if (s->type != VYR_TYP_STRUCT || !(s->flags & VYR_V_STRUCT)) return nullptr;
+        const int i = struct_field_index(s->value.s.sdef, upper_of(name));
+        if (i < 0) return nullptr;
+        VYR_VPTR t = new_temp();
+        struct_get_field(*t, *s, i);
+        return t;
+    });
+}
+
 } // extern "C"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing need, when missing.
 set -eu
-packages=(g++ cmake make pkg-config libnetcdf-dev netcdf-bin python3 python3-netcdf4 python3-numpy
+packages=(g++ cmake make pkg-config libnetcdf-dev netcdf-bin python3 python3-netcdf4 python3-numpy python3-cftime
           libedit-dev libgtest-dev libgmock-dev binutils
           dpkg-dev file man-db
           libhdf5-dev libzstd-dev hdf5-filter-plugin hdf5-filter-plugin-blosc-serial)

@@ -37,20 +37,20 @@ using Calls = std::vector<std::string>;
 
 TEST_F(ModuleLoad, BlockDefinitionFailsSoNothingIsRegistered) {
     EXPECT_EQ(load_failing_block(), 0);
-    EXPECT_EQ(calls, Calls{"define VYR_MBLK_NCDF 139"});
+    EXPECT_EQ(calls, Calls{"define VYR_MBLK_NCDF 153"});
     EXPECT_TRUE(vyr::rt::routine_list().empty());
 }
 
 TEST_F(ModuleLoad, FirstRegistrationFailsSoTheSecondIsNotTried) {
     EXPECT_EQ(load_failing_registration(1), 0);
-    EXPECT_EQ(calls, (Calls{"define VYR_MBLK_NCDF 139", "add 21 1"}));
+    EXPECT_EQ(calls, (Calls{"define VYR_MBLK_NCDF 153", "add 23 1"}));
     EXPECT_TRUE(vyr::rt::routine_list().empty());
 }
 
 TEST_F(ModuleLoad, SecondRegistrationFails) {
     EXPECT_EQ(load_failing_registration(2), 0);
-    EXPECT_EQ(calls, (Calls{"define VYR_MBLK_NCDF 139", "add 21 1", "add 14 0"}));
-    EXPECT_EQ(vyr::rt::routine_list().size(), 21u); // the functions stay as registered
+    EXPECT_EQ(calls, (Calls{"define VYR_MBLK_NCDF 153", "add 23 1", "add 14 0"}));
+    EXPECT_EQ(vyr::rt::routine_list().size(), 23u); // the functions stay as registered
 }
 
 struct Entry {
@@ -67,6 +67,7 @@ const Entry registration[] = {
     {"NCDF_ATTNAME",      true,  2, 3, true },  {"NCDF_ATTPUT",       false, 3, 4, true },
     {"NCDF_ATTRENAME",    false, 3, 4, true },  {"NCDF_CLOSE",        false, 1, 1, false},
     {"NCDF_CONTROL",      false, 1, 1, true },  {"NCDF_CREATE",       true,  1, 1, true },
+    {"NCDF_DATE2NUM",     true,  2, 2, true },
     {"NCDF_DIMDEF",       true,  2, 3, true },  {"NCDF_DIMID",        true,  2, 2, false},
     {"NCDF_DIMIDSINQ",    true,  1, 1, true },  {"NCDF_DIMINQ",       false, 4, 4, false},
     {"NCDF_DIMRENAME",    false, 3, 3, false},  {"NCDF_FORMAT",       true,  1, 1, false},
@@ -74,6 +75,7 @@ const Entry registration[] = {
     {"NCDF_GROUPNAME",    true,  1, 1, true },  {"NCDF_GROUPPARENT",  true,  1, 1, false},
     {"NCDF_GROUPRENAME",  false, 2, 2, false},  {"NCDF_GROUPSINQ",    true,  1, 1, false},
     {"NCDF_INQUIRE",      true,  1, 1, false},  {"NCDF_NCIDINQ",      true,  2, 2, false},
+    {"NCDF_NUM2DATE",     true,  2, 2, true },
     {"NCDF_OPEN",         true,  1, 1, true },  {"NCDF_UNLIMDIMSINQ", true,  1, 1, false},
     {"NCDF_VARDEF",       true,  2, 3, true },  {"NCDF_VARGET",       false, 3, 3, true },
     {"NCDF_VARGET1",      false, 3, 3, true },  {"NCDF_VARID",        true,  2, 2, false},
@@ -85,7 +87,7 @@ const Entry registration[] = {
 
 TEST_F(ModuleLoad, AcceptingHostGetsEveryRoutine) {
     EXPECT_EQ(load({}), 1);
-    EXPECT_EQ(calls, (Calls{"define VYR_MBLK_NCDF 139", "add 21 1", "add 14 0"}));
+    EXPECT_EQ(calls, (Calls{"define VYR_MBLK_NCDF 153", "add 23 1", "add 14 0"}));
     auto all = vyr::rt::routine_list();
     ASSERT_EQ(all.size(), std::size(registration));
     int functions = 0, without_keywords = 0;
@@ -102,7 +104,7 @@ TEST_F(ModuleLoad, AcceptingHostGetsEveryRoutine) {
         functions += r.is_function;
         without_keywords += !r.keywords;
     }
-    EXPECT_EQ(functions, 21);
+    EXPECT_EQ(functions, 23);
     EXPECT_EQ(without_keywords, 17);
 }
 

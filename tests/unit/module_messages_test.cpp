@@ -156,6 +156,20 @@ const NamedCode known_messages[] = {
     {-136, "VYR_M_NCDF_POSITION_NOT_INTEGER"},
     {-137, "VYR_M_NCDF_POSITION_BEYOND_INT64"},
     {-138, "VYR_M_NCDF_PAST_END"},
+    {-139, "VYR_M_NCDF_TIME_NOTSINCE"},
+    {-140, "VYR_M_NCDF_TIME_BADUNIT"},
+    {-141, "VYR_M_NCDF_TIME_NOFIXEDLENGTH"},
+    {-142, "VYR_M_NCDF_TIME_BADCALENDAR"},
+    {-143, "VYR_M_NCDF_TIME_BADDATETEXT"},
+    {-144, "VYR_M_NCDF_TIME_NOTINCALENDAR"},
+    {-145, "VYR_M_NCDF_TIME_NOTFINITE"},
+    {-146, "VYR_M_NCDF_TIME_BEYOND"},
+    {-147, "VYR_M_NCDF_TIME_DATEBEYOND"},
+    {-148, "VYR_M_NCDF_TIME_NOUNITS"},
+    {-149, "VYR_M_NCDF_TIME_NOTNUMBERS"},
+    {-150, "VYR_M_NCDF_TIME_NOFIELD"},
+    {-151, "VYR_M_NCDF_TIME_FIELDSHAPE"},
+    {-152, "VYR_M_NCDF_TIME_NOTDATES"},
 };
 // clang-format on
 
@@ -245,6 +259,7 @@ void issue(VYR_MSG_BLOCK b, int code, const std::string &sig) {
     else if (sig == "dd") VYR_MessageFromBlock(b, code, VYR_MSG_ERROR, 7, 7);
     else if (sig == "ddd") VYR_MessageFromBlock(b, code, VYR_MSG_ERROR, 7, 7, 7);
     else if (sig == "sd") VYR_MessageFromBlock(b, code, VYR_MSG_ERROR, s, 7);
+    else if (sig == "sdd") VYR_MessageFromBlock(b, code, VYR_MSG_ERROR, s, 7, 7);
     else if (sig == "ss") VYR_MessageFromBlock(b, code, VYR_MSG_ERROR, s, s);
     else if (sig == "ssd") VYR_MessageFromBlock(b, code, VYR_MSG_ERROR, s, s, 7);
     else if (sig == "sss") VYR_MessageFromBlock(b, code, VYR_MSG_ERROR, s, s, s);

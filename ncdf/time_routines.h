@@ -8,7 +8,9 @@
 //     VYR_VPTR d = time_dates_of(u, text, VYR_TYP_DOUBLE, data, n, n_dim, dims, iso, TIME_NAN_MASKED, &masked);
 #pragma once
 
-#include "ncdf.h"
+#include "ids.h"
+#include "messages.h"
+#include "values.h"
 #include "time_units.h"
 
 // The calendar that the CALENDAR keyword's value (a string) or a calendar

@@ -44,6 +44,7 @@ const VYR_SYSFUN_DEF function_addr[] = {
     {{.fun = VYR_ncdf_varstorageinq}, "NCDF_VARSTORAGEINQ", 2, 2, 0,  nullptr},
     {{.fun = VYR_ncdf_num2date},      "NCDF_NUM2DATE",      2, 2, KW, nullptr},
     {{.fun = VYR_ncdf_date2num},      "NCDF_DATE2NUM",      2, 2, KW, nullptr},
+    {{.fun = VYR_ncdf_timeget},       "NCDF_TIMEGET",       2, 2, KW, nullptr},
 };
 
 const VYR_SYSFUN_DEF procedure_addr[] = {
@@ -66,7 +67,7 @@ const VYR_SYSFUN_DEF procedure_addr[] = {
 
 constexpr int n_functions = sizeof function_addr / sizeof function_addr[0];
 constexpr int n_procedures = sizeof procedure_addr / sizeof procedure_addr[0];
-static_assert(n_functions == 23 && n_procedures == 14);
+static_assert(n_functions == 24 && n_procedures == 14);
 
 } // namespace
 

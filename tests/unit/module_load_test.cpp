@@ -43,14 +43,14 @@ TEST_F(ModuleLoad, BlockDefinitionFailsSoNothingIsRegistered) {
 
 TEST_F(ModuleLoad, FirstRegistrationFailsSoTheSecondIsNotTried) {
     EXPECT_EQ(load_failing_registration(1), 0);
-    EXPECT_EQ(calls, (Calls{"define VYR_MBLK_NCDF 153", "add 23 1"}));
+    EXPECT_EQ(calls, (Calls{"define VYR_MBLK_NCDF 153", "add 24 1"}));
     EXPECT_TRUE(vyr::rt::routine_list().empty());
 }
 
 TEST_F(ModuleLoad, SecondRegistrationFails) {
     EXPECT_EQ(load_failing_registration(2), 0);
-    EXPECT_EQ(calls, (Calls{"define VYR_MBLK_NCDF 153", "add 23 1", "add 14 0"}));
-    EXPECT_EQ(vyr::rt::routine_list().size(), 23u); // the functions stay as registered
+    EXPECT_EQ(calls, (Calls{"define VYR_MBLK_NCDF 153", "add 24 1", "add 14 0"}));
+    EXPECT_EQ(vyr::rt::routine_list().size(), 24u); // the functions stay as registered
 }
 
 struct Entry {
@@ -76,7 +76,8 @@ const Entry registration[] = {
     {"NCDF_GROUPRENAME",  false, 2, 2, false},  {"NCDF_GROUPSINQ",    true,  1, 1, false},
     {"NCDF_INQUIRE",      true,  1, 1, false},  {"NCDF_NCIDINQ",      true,  2, 2, false},
     {"NCDF_NUM2DATE",     true,  2, 2, true },
-    {"NCDF_OPEN",         true,  1, 1, true },  {"NCDF_UNLIMDIMSINQ", true,  1, 1, false},
+    {"NCDF_OPEN",         true,  1, 1, true },
+    {"NCDF_TIMEGET",      true,  2, 2, true },  {"NCDF_UNLIMDIMSINQ", true,  1, 1, false},
     {"NCDF_VARDEF",       true,  2, 3, true },  {"NCDF_VARGET",       false, 3, 3, true },
     {"NCDF_VARGET1",      false, 3, 3, true },  {"NCDF_VARID",        true,  2, 2, false},
     {"NCDF_VARIDSINQ",    true,  1, 1, false},  {"NCDF_VARINQ",       true,  2, 2, false},
@@ -87,7 +88,7 @@ const Entry registration[] = {
 
 TEST_F(ModuleLoad, AcceptingHostGetsEveryRoutine) {
     EXPECT_EQ(load({}), 1);
-    EXPECT_EQ(calls, (Calls{"define VYR_MBLK_NCDF 153", "add 23 1", "add 14 0"}));
+    EXPECT_EQ(calls, (Calls{"define VYR_MBLK_NCDF 153", "add 24 1", "add 14 0"}));
     auto all = vyr::rt::routine_list();
     ASSERT_EQ(all.size(), std::size(registration));
     int functions = 0, without_keywords = 0;
@@ -104,7 +105,7 @@ TEST_F(ModuleLoad, AcceptingHostGetsEveryRoutine) {
         functions += r.is_function;
         without_keywords += !r.keywords;
     }
-    EXPECT_EQ(functions, 23);
+    EXPECT_EQ(functions, 24);
     EXPECT_EQ(without_keywords, 17);
 }
 

@@ -55,14 +55,14 @@ def units_of(calendar):
     names = ["microseconds", "milliseconds", "seconds", "minutes", "hours", "days"]
     if calendar == "360_day":
         names.append("months")
-    if calendar == "noleap":
+    if calendar in ("noleap", "365_day"):
         names.append("common_years")
     return names
 
 
 def reference_for(calendar, i):
     ref = REFERENCES[i % len(REFERENCES)]
-    if calendar in ("noleap",) and ref.startswith("2000-02-29"):
+    if calendar in ("noleap", "365_day") and ref.startswith("2000-02-29"):
         ref = "2000-02-28 23:59:59.5"
     return ref
 

@@ -42,6 +42,18 @@ bool flag(const CallArgs &a, std::string_view name);
 const VYR_VARIABLE *keyword_value(const CallArgs &a, std::string_view name);
 bool keyword_set(const VYR_VARIABLE &v);
 
+// The dimension DIM= names, from 0, or -1 when DIM is not given: a whole
+// number from 1 to top (BADDIM otherwise, naming whose, as "argument 1 (X)").
+int dim_keyword(const CallArgs &a, int top, const std::string &whose);
+
+// Dimensions given by arguments first.. (one number each, or one vector of
+// them): at most 8 (BADARRDNUM), each at least 1 (BADDIM).
+struct Dims {
+    int n = 0;
+    VYR_MEMINT d[VYR_MAX_ARRAY_DIM];
+};
+Dims dimensions(const CallArgs &a, int first);
+
 // Prefixes a runtime error's text with the routine's name, once.
 void name_routine(rt::Error &e);
 

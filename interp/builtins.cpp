@@ -194,17 +194,24 @@ const VYR_VARIABLE *keyword_value(const CallArgs &a, std::string_view name) {
     return v && v->type != VYR_TYP_UNDEF ? v : nullptr;
 }
 
-namespace {
+int dim_keyword(const CallArgs &a, int top, const std::string &whose) {
+    const VYR_VARIABLE *v = keyword_value(a, "DIM");
+    if (!v) return -1;
+    if (v->flags & VYR_V_NOT_SCALAR) rt::raise(HostError::NOTSCALAR, prefix() + "DIM must be a scalar.");
+    if (!is_numeric_type(v->type))
+        rt::raise(HostError::CONVERSION,
+                  prefix() + "DIM must be a number, not a " + std::string(rt::type_name(v->type)) + ".");
+    double dd = scalar_as<double>(*v);
+    if (!std::isfinite(dd)) rt::raise(HostError::CONVERSION, prefix() + "DIM must be a whole number.");
+    int64_t d = float_to_int64(dd);
+    if (d < 1 || d > top)
+        rt::raise(HostError::BADDIM, prefix() + "DIM=" + std::to_string(d) + " is not a dimension of " + whose +
+                                         (top == 0 ? ", a scalar." : "; DIM runs from 1 to " + std::to_string(top) + "."));
+    return int(d - 1);
+}
 
 // ---- Dimensions ------------------------------------------------------------
 
-struct Dims {
-    int n = 0;
-    VYR_MEMINT d[VYR_MAX_ARRAY_DIM];
-};
-
-// The dimensions given by arguments first.. : one number each, or a single
-// vector of them.
 Dims dimensions(const CallArgs &a, int first) {
     Dims dims;
     std::vector<int64_t> given;
@@ -231,6 +238,8 @@ Dims dimensions(const CallArgs &a, int first) {
     }
     return dims;
 }
+
+namespace {
 
 // ---- Procedures ------------------------------------------------------------
 

@@ -24,11 +24,6 @@ namespace vyr::interp {
 
 namespace {
 
-struct Dims {
-    int n = 0;
-    VYR_MEMINT d[VYR_MAX_ARRAY_DIM];
-};
-
 Dims dims_of(const VYR_VARIABLE &v) {
     Dims s;
     if (is_array(v)) {
@@ -97,50 +92,6 @@ void copy_one(char *dst, VYR_MEMINT j, const VYR_VARIABLE &v, VYR_MEMINT i) {
     copy_elements(dst, v.type, j, element_data(v), v.type, i, 1);
 }
 
-// The dimension DIM= names (from 0), or dflt when it is not given; DIM may
-// reach one past x's rank where allowed (CONCAT stacking arrays).
-int dim_keyword(const CallArgs &a, int rank, int dflt, int beyond) {
-    const VYR_VARIABLE *v = keyword_value(a, "DIM");
-    if (!v) return dflt;
-    if (v->flags & VYR_V_NOT_SCALAR) rt::raise(HostError::NOTSCALAR, prefix() + "DIM must be a scalar.");
-    if (!is_numeric_type(v->type))
-        rt::raise(HostError::CONVERSION,
-                  prefix() + "DIM must be a number, not a " + std::string(rt::type_name(v->type)) + ".");
-    double dd = scalar_as<double>(*v);
-    if (!std::isfinite(dd)) rt::raise(HostError::CONVERSION, prefix() + "DIM must be a whole number.");
-    int64_t d = float_to_int64(dd);
-    int top = std::min(rank + beyond, int(VYR_MAX_ARRAY_DIM));
-    if (d < 1 || d > top)
-        rt::raise(HostError::BADDIM, prefix() + "DIM=" + std::to_string(d) + " is not a dimension here; DIM runs from 1 to " +
-                                         std::to_string(top) + ".");
-    return int(d - 1);
-}
-
-// Whole numbers >= 1 from arguments first.. (one each, or one vector).
-Dims dims_args(const CallArgs &a, int first) {
-    std::vector<int64_t> given;
-    if (a.argc - first == 1 && is_array(defined(a, first))) {
-        const VYR_VARIABLE &v = numbers(a, first);
-        for (VYR_MEMINT i = 0; i < element_count(v); i++) {
-            const char *p = element_data(v) + size_t(i) * size_t(rt::type_size(v.type));
-            if (v.type == VYR_TYP_FLOAT || v.type == VYR_TYP_DOUBLE) check_integral(load_as<double>(v.type, p), first, v);
-            given.push_back(load_as<int64_t>(v.type, p));
-        }
-    } else {
-        for (int i = first; i < a.argc; i++) given.push_back(integer(a, i));
-    }
-    Dims d;
-    if (given.size() > VYR_MAX_ARRAY_DIM)
-        rt::raise(HostError::BADARRDNUM, prefix() + std::to_string(given.size()) + " dimensions given; an array has at most 8.");
-    for (size_t k = 0; k < given.size(); k++) {
-        if (given[k] < 1)
-            rt::raise(HostError::BADDIM, prefix() + "dimension " + std::to_string(k + 1) + " must be at least 1, got " +
-                                             std::to_string(given[k]) + ".");
-        d.d[d.n++] = given[k];
-    }
-    return d;
-}
-
 // ---- CONCAT ----------------------------------------------------------------
 
 } // namespace
@@ -159,7 +110,8 @@ void b_concat(Session &, const CallArgs &a, VYR_VARIABLE *r) {
         type = i == 0 ? v.type : strings ? type : higher_type(type, v.type);
     }
     rank = std::max(rank, 1);
-    int d = dim_keyword(a, rank, rank - 1, 1);
+    int d = dim_keyword(a, std::min(rank + 1, int(VYR_MAX_ARRAY_DIM)), "the arguments");
+    if (d < 0) d = rank - 1;
     int n_dim = std::max(rank, d + 1);
     auto padded = [&](const VYR_VARIABLE &v) {
         Dims s = dims_of(v);
@@ -257,7 +209,7 @@ void b_transpose(Session &, const CallArgs &a, VYR_VARIABLE *r) {
 void b_reverse(Session &, const CallArgs &a, VYR_VARIABLE *r) {
     const VYR_VARIABLE &x = elements(a, 0);
     Dims in = dims_of(x);
-    int d = dim_keyword(a, std::max(in.n, 1), 0, 0);
+    int d = std::max(dim_keyword(a, in.n, arg_name(0, x)), 0);
     if (in.n == 0) {
         converting([&] { rt::copy_value(*r, x); });
         return;
@@ -274,28 +226,33 @@ void b_reverse(Session &, const CallArgs &a, VYR_VARIABLE *r) {
 }
 
 // REFORM(x): x without its dimensions of length 1 (a one-element vector
-// when all are); REFORM(x, d1, ...): as RESHAPE.
-void b_reform(Session &s, const CallArgs &a, VYR_VARIABLE *r) {
+// when all are); REFORM(x, d1, ...): x with those dimensions, as RESHAPE.
+void b_reform(Session &, const CallArgs &a, VYR_VARIABLE *r) {
     const VYR_VARIABLE &x = elements(a, 0);
+    Dims out;
     if (a.argc > 1) {
-        find_builtin("RESHAPE", true)->fn(s, a, r);
-        return;
+        out = dimensions(a, 1);
+        VYR_MEMINT want = 1;
+        bool too_large = false; // then making the array says so
+        for (int k = 0; k < out.n; k++) too_large = too_large || __builtin_mul_overflow(want, out.d[k], &want);
+        if (!too_large && want != element_count(x))
+            rt::raise(HostError::SHAPE, prefix() + arg_name(0, x) + " has " + std::to_string(element_count(x)) +
+                                            " elements but the new dimensions hold " + std::to_string(want) + ".");
+    } else {
+        Dims in = dims_of(x);
+        for (int k = 0; k < in.n; k++)
+            if (in.d[k] != 1) out.d[out.n++] = in.d[k];
+        if (out.n == 0) out.d[out.n++] = 1;
     }
-    converting([&] { rt::copy_value(*r, x); });
-    if (!is_array(*r)) return;
-    VYR_ARRAY &arr = *r->value.arr;
-    int n = 0;
-    for (int k = 0; k < arr.n_dim; k++)
-        if (arr.dim[k] != 1) arr.dim[n++] = arr.dim[k];
-    if (n == 0) arr.dim[n++] = 1;
-    for (int k = n; k < VYR_MAX_ARRAY_DIM; k++) arr.dim[k] = 0;
-    arr.n_dim = n;
+    char *data = nullptr;
+    converting([&] { data = make(*r, x.type, out); });
+    copy_elements(data, x.type, 0, element_data(x), x.type, 0, element_count(x));
 }
 
 // REPLICATE(x, d1, ...): x repeated along new trailing dimensions.
 void b_replicate(Session &, const CallArgs &a, VYR_VARIABLE *r) {
     const VYR_VARIABLE &x = elements(a, 0);
-    Dims add = dims_args(a, 1), out = dims_of(x);
+    Dims add = dimensions(a, 1), out = dims_of(x);
     if (out.n + add.n > VYR_MAX_ARRAY_DIM)
         rt::raise(HostError::BADARRDNUM, prefix() + "the result would have " + std::to_string(out.n + add.n) +
                                              " dimensions; an array has at most 8.");

@@ -52,26 +52,9 @@ Layout along(const VYR_VARIABLE &x, int d) {
     return l;
 }
 
-// The dimension DIM= names, from 0; -1 when DIM is not given.
-int dim_keyword(const CallArgs &a, const VYR_VARIABLE &x) {
-    const VYR_VARIABLE *v = keyword_value(a, "DIM");
-    if (!v) return -1;
-    if (v->flags & VYR_V_NOT_SCALAR) rt::raise(HostError::NOTSCALAR, prefix() + "DIM must be a scalar.");
-    if (!is_numeric_type(v->type))
-        rt::raise(HostError::CONVERSION,
-                  prefix() + "DIM must be a number, not a " + std::string(rt::type_name(v->type)) + ".");
-    double dd = scalar_as<double>(*v);
-    if (!std::isfinite(dd)) rt::raise(HostError::CONVERSION, prefix() + "DIM must be a whole number.");
-    int64_t d = float_to_int64(dd);
-    int rank = is_array(x) ? x.value.arr->n_dim : 0;
-    if (d < 1 || d > rank)
-        rt::raise(HostError::BADDIM, prefix() + "DIM=" + std::to_string(d) + " is not a dimension of " +
-                                         arg_name(0, x) +
-                                         (rank == 0 ? ", a scalar."
-                                                    : ", which has " + std::to_string(rank) +
-                                                          (rank == 1 ? " dimension" : " dimensions") +
-                                                          " (DIM counts from 1)."));
-    return int(d - 1);
+// The dimension DIM= names for x, from 0; -1 when DIM is not given.
+int dim_of(const CallArgs &a, const VYR_VARIABLE &x) {
+    return dim_keyword(a, is_array(x) ? x.value.arr->n_dim : 0, arg_name(0, x));
 }
 
 // Makes out (empty) the result of layout l, of type R; a scalar when l has
@@ -197,7 +180,7 @@ const VYR_VARIABLE &reducible(const CallArgs &a) {
 void sum_or_mean(const CallArgs &a, VYR_VARIABLE *r, bool mean) {
     const VYR_VARIABLE &v = reducible(a);
     bool skip = flag(a, "NAN");
-    int d = dim_keyword(a, v);
+    int d = dim_of(a, v);
     Scratch converted;
     const VYR_VARIABLE *x = &v;
     if (!is_numeric_type(v.type)) {
@@ -279,7 +262,7 @@ template <bool Max> void extreme(const CallArgs &a, VYR_VARIABLE *r) {
     const VYR_VARIABLE &v = reducible(a);
     flag(a, "NAN"); // NaNs are passed over either way
     VYR_VARIABLE *index = a.argc > 1 ? &output(a, 1) : nullptr;
-    int d = dim_keyword(a, v);
+    int d = dim_of(a, v);
     Layout l = d < 0 ? whole(v) : along(v, d);
     std::vector<int64_t> at(index ? size_t(l.count()) : 0);
     if (v.type == VYR_TYP_STRING) {
@@ -438,7 +421,7 @@ enum class Select { Median, Percentile };
 void select(const CallArgs &a, VYR_VARIABLE *r, Select what) {
     const VYR_VARIABLE &v = numbers(a, 0);
     bool skip = flag(a, "NAN");
-    int d = dim_keyword(a, v);
+    int d = dim_of(a, v);
     std::vector<double> qs{0.5};
     if (what == Select::Percentile) {
         const VYR_VARIABLE &p = numbers(a, 1);
@@ -490,7 +473,7 @@ void b_percentile(Session &, const CallArgs &a, VYR_VARIABLE *r) { select(a, r, 
 void b_stddev(Session &, const CallArgs &a, VYR_VARIABLE *r) {
     const VYR_VARIABLE &v = numbers(a, 0);
     bool skip = flag(a, "NAN");
-    int d = dim_keyword(a, v);
+    int d = dim_of(a, v);
     Layout l = d < 0 ? whole(v) : along(v, d);
     with_type(v.type, [&](auto *tag) {
         using T = std::remove_pointer_t<decltype(tag)>;

@@ -26,6 +26,8 @@ std::string arg_name(int i, const VYR_VARIABLE &v);
 // Argument i, defined (UNDEFINED otherwise); also a scalar (NOTSCALAR).
 const VYR_VARIABLE &defined(const CallArgs &a, int i);
 const VYR_VARIABLE &scalar(const CallArgs &a, int i);
+// A string scalar's text (REQSTR otherwise).
+std::string_view text(const CallArgs &a, int i);
 // A whole number (floats truncated; NaN or infinities are CONVERSION).
 int64_t integer(const CallArgs &a, int i);
 // A defined number or array of numbers (CONVERSION otherwise), read in place.

@@ -28,8 +28,9 @@ namespace {
 
 std::string quoted_path(std::string_view path) { return "'" + std::string(path) + "'"; }
 
-[[noreturn]] void io_error(const Reader &in, const char *doing, std::string_view path, int err) {
-    in.fail(HostError::IO, std::string("cannot ") + doing + " " + quoted_path(path) + ": " + std::strerror(err) + ".");
+[[noreturn]] void io_error(const char *doing, std::string_view path, int err) {
+    rt::raise(HostError::IO,
+              prefix() + "cannot " + doing + " " + quoted_path(path) + ": " + std::strerror(err) + ".");
 }
 
 struct FileCloser {
@@ -40,31 +41,31 @@ struct FileCloser {
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
 // The whole of the file at path.
-std::string whole_file(const Reader &in, std::string_view path) {
+std::string whole_file(std::string_view path) {
     std::string p(path);
     File f(std::fopen(p.c_str(), "rb"));
-    if (!f) io_error(in, "read", path, errno);
+    if (!f) io_error("read", path, errno);
     std::string text;
     char buf[65536];
     size_t got;
     while ((got = std::fread(buf, 1, sizeof buf, f.get())) > 0) text.append(buf, got);
-    if (std::ferror(f.get())) io_error(in, "read", path, errno);
+    if (std::ferror(f.get())) io_error("read", path, errno);
     return text;
 }
 
 // Writes text to path (appending or not); closing is part of writing, since
 // a full disk may only say so then.
-void write_file(const Reader &in, std::string_view path, const std::string &text, bool append) {
+void write_file(std::string_view path, const std::string &text, bool append) {
     std::string p(path);
     std::FILE *f = std::fopen(p.c_str(), append ? "ab" : "wb");
-    if (!f) io_error(in, "write", path, errno);
+    if (!f) io_error("write", path, errno);
     bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
     int err = errno;
     if (std::fclose(f) != 0 && ok) {
         ok = false;
         err = errno;
     }
-    if (!ok) io_error(in, "write", path, err);
+    if (!ok) io_error("write", path, err);
 }
 
 // The lines of text, line ends (LF or CR LF) dropped; a last line without
@@ -84,11 +85,11 @@ std::vector<std::string_view> lines_of(std::string_view text) {
 }
 
 // A string cannot hold a zero byte: a text that has one is not text.
-void check_no_zero(const Reader &in, std::string_view path, std::string_view text) {
+void check_no_zero(std::string_view path, std::string_view text) {
     size_t z = text.find('\0');
     if (z == std::string_view::npos) return;
     size_t line = 1 + size_t(std::count(text.begin(), text.begin() + std::ptrdiff_t(z), '\n'));
-    in.fail(HostError::IO, quoted_path(path) + " line " + std::to_string(line) +
+    rt::raise(HostError::IO, prefix() + quoted_path(path) + " line " + std::to_string(line) +
                                " holds a zero byte; it is not a text file.");
 }
 
@@ -107,10 +108,9 @@ std::string element_text(const VYR_VARIABLE &v, VYR_MEMINT i) {
 // READ_LINES(path): the lines as a STRING vector. An empty file gives one
 // empty string, since there are no empty arrays.
 void b_read_lines(Session &, const CallArgs &a, VYR_VARIABLE *r) {
-    Reader in{"READ_LINES", a};
-    std::string_view path = in.text(0);
-    std::string text = whole_file(in, path);
-    check_no_zero(in, path, text);
+    std::string_view path = text(a, 0);
+    std::string text = whole_file(path);
+    check_no_zero(path, text);
     std::vector<std::string_view> lines = lines_of(text);
     if (lines.empty()) lines.push_back({});
     VYR_STRING *to = string_vector(*r, VYR_MEMINT(lines.size()));
@@ -124,17 +124,16 @@ void b_read_lines(Session &, const CallArgs &a, VYR_VARIABLE *r) {
 // WRITE_LINES, path, lines [, /APPEND]: each element a line, numbers as
 // PRINT writes them.
 void b_write_lines(Session &, const CallArgs &a, VYR_VARIABLE *) {
-    Reader in{"WRITE_LINES", a};
-    std::string_view path = in.text(0);
-    const VYR_VARIABLE &v = in.defined(1);
-    if (is_struct(v)) in.fail(HostError::CONVERSION, 1, "is a structure; WRITE_LINES writes strings or numbers.");
-    bool append = in.flag();
+    std::string_view path = text(a, 0);
+    const VYR_VARIABLE &v = defined(a, 1);
+    if (is_struct(v)) arg_error(HostError::CONVERSION, 1, *a.argv[1], "is a structure; WRITE_LINES writes strings or numbers.");
+    bool append = flag(a, "APPEND");
     std::string text;
     for (VYR_MEMINT i = 0, n = element_count(v); i < n; i++) {
         text += element_text(v, i);
         text += '\n';
     }
-    write_file(in, path, text, append);
+    write_file(path, text, append);
 }
 
 // ---- CSV ------------------------------------------------------------------
@@ -151,7 +150,7 @@ struct Record {
 
 class CsvReader {
 public:
-    CsvReader(const Reader &in, std::string_view path, std::string_view text) : in_(in), path_(path), t_(text) {}
+    CsvReader(std::string_view path, std::string_view text) : path_(path), t_(text) {}
 
     // The next record that is not a blank line; false at the end.
     bool next(Record &rec) {
@@ -182,7 +181,6 @@ public:
     size_t line() const { return line_; }
 
 private:
-    const Reader &in_;
     std::string_view path_;
     std::string_view t_;
     size_t pos_ = 0;
@@ -202,7 +200,7 @@ private:
             pos_++;
             for (;;) {
                 if (pos_ >= t_.size())
-                    in_.fail(HostError::IO, quoted_path(path_) + " line " + std::to_string(record_line) +
+                    rt::raise(HostError::IO, prefix() + quoted_path(path_) + " line " + std::to_string(record_line) +
                                                 " has a quoted field that never ends.");
                 char c = t_[pos_++];
                 if (c == '"') {
@@ -218,7 +216,7 @@ private:
             }
             while (pos_ < t_.size() && blank(t_[pos_])) pos_++;
             if (!at_end_of_field())
-                in_.fail(HostError::IO, quoted_path(path_) + " line " + std::to_string(line_) +
+                rt::raise(HostError::IO, prefix() + quoted_path(path_) + " line " + std::to_string(line_) +
                                             " has text after the closing quote of a field.");
             return out;
         }
@@ -266,22 +264,21 @@ std::string field_name(const std::string &cell, size_t column) {
 // empty is DOUBLE (NaN where empty, as long as one cell is a number), any
 // other a STRING vector.
 void b_read_csv(Session &, const CallArgs &a, VYR_VARIABLE *r) {
-    Reader in{"READ_CSV", a};
-    std::string_view path = in.text(0);
-    bool header = in.flag();
-    std::string text = whole_file(in, path);
-    check_no_zero(in, path, text);
-    CsvReader csv(in, path, text);
+    std::string_view path = text(a, 0);
+    bool header = flag(a, "HEADER");
+    std::string text = whole_file(path);
+    check_no_zero(path, text);
+    CsvReader csv(path, text);
 
     Record rec;
     std::vector<std::string> names;
     if (header) {
-        if (!csv.next(rec)) in.fail(HostError::IO, quoted_path(path) + " is empty; it has no header row.");
+        if (!csv.next(rec)) rt::raise(HostError::IO, prefix() + quoted_path(path) + " is empty; it has no header row.");
         for (size_t c = 0; c < rec.fields.size(); c++) {
             std::string n = field_name(rec.fields[c], c);
             for (const std::string &m : names)
                 if (m == n)
-                    in.fail(HostError::IO, quoted_path(path) + " line " + std::to_string(rec.line) +
+                    rt::raise(HostError::IO, prefix() + quoted_path(path) + " line " + std::to_string(rec.line) +
                                                " names two columns " + n + ".");
             names.push_back(n);
         }
@@ -297,14 +294,14 @@ void b_read_csv(Session &, const CallArgs &a, VYR_VARIABLE *r) {
         if (rec.fields.size() != names.size()) {
             std::string what = header ? "the header has " + std::to_string(names.size())
                                       : "line " + std::to_string(first_line) + " has " + std::to_string(names.size());
-            in.fail(HostError::IO, quoted_path(path) + " line " + std::to_string(rec.line) + " has " +
+            rt::raise(HostError::IO, prefix() + quoted_path(path) + " line " + std::to_string(rec.line) + " has " +
                                        std::to_string(rec.fields.size()) + (rec.fields.size() == 1 ? " field" : " fields") +
                                        "; " + what + ".");
         }
         for (size_t c = 0; c < names.size(); c++) columns[c].push_back(std::move(rec.fields[c]));
         rows++;
     }
-    if (rows == 0) in.fail(HostError::IO, quoted_path(path) + " has no rows of data.");
+    if (rows == 0) rt::raise(HostError::IO, prefix() + quoted_path(path) + " has no rows of data.");
 
     size_t n = names.size();
     struct Values {
@@ -356,10 +353,9 @@ std::string csv_field(const std::string &s) {
 // element of its fields, which must all hold as many elements (a scalar
 // field is one row).
 void b_write_csv(Session &, const CallArgs &a, VYR_VARIABLE *) {
-    Reader in{"WRITE_CSV", a};
-    std::string_view path = in.text(0);
-    const VYR_VARIABLE &s = in.defined(1);
-    if (!is_struct(s)) in.fail(HostError::CONVERSION, 1, "must be a structure, a field per column.");
+    std::string_view path = text(a, 0);
+    const VYR_VARIABLE &s = defined(a, 1);
+    if (!is_struct(s)) arg_error(HostError::CONVERSION, 1, *a.argv[1], "must be a structure, a field per column.");
     VYR_StructDefPtr d = s.value.s.sdef;
     int n = std::max(rt::struct_field_count(d), 1); // a structure has a field
     auto fields = std::make_unique<Scratch[]>(size_t(n));
@@ -370,7 +366,7 @@ void b_write_csv(Session &, const CallArgs &a, VYR_VARIABLE *) {
         VYR_MEMINT count = element_count(fields[size_t(i)].v);
         if (i == 0) rows = count;
         else if (count != rows)
-            in.fail(HostError::SHAPE, "field " + std::string(rt::struct_field_name(d, i)) + " holds " +
+            rt::raise(HostError::SHAPE, prefix() + "field " + std::string(rt::struct_field_name(d, i)) + " holds " +
                                           std::to_string(count) + " elements and field " +
                                           std::string(rt::struct_field_name(d, 0)) + " " + std::to_string(rows) +
                                           "; every column needs as many.");
@@ -387,7 +383,7 @@ void b_write_csv(Session &, const CallArgs &a, VYR_VARIABLE *) {
         }
         text += '\n';
     }
-    write_file(in, path, text, false);
+    write_file(path, text, false);
 }
 
 } // namespace vyr::interp

@@ -17,23 +17,23 @@ using rt::HostError;
 namespace {
 
 // A field name from argument i: a name of the language, upper case.
-std::string field_name(const Reader &in, int i) {
-    std::string n(in.text(i));
+std::string field_name(const CallArgs &a, int i) {
+    std::string n(text(a, i));
     bool ok = !n.empty() && !(n[0] >= '0' && n[0] <= '9') && n[0] != '$';
     for (char &c : n) {
         ok = ok && (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$');
         c = char(std::toupper(static_cast<unsigned char>(c)));
     }
     if (!ok)
-        in.fail(HostError::CONVERSION, i, "is '" + std::string(in.text(i)) +
+        arg_error(HostError::CONVERSION, i, *a.argv[i], "is '" + std::string(text(a, i)) +
                                               "', which is no field name (a letter or _, then letters, digits, _ or $).");
     return n;
 }
 
 // Argument i as the value of a field: numbers or strings, any shape.
-const VYR_VARIABLE &field_value(const Reader &in, int i) {
-    const VYR_VARIABLE &v = in.defined(i);
-    if (is_struct(v)) in.fail(HostError::CONVERSION, i, "is a structure; a field holds numbers or strings.");
+const VYR_VARIABLE &field_value(const CallArgs &a, int i) {
+    const VYR_VARIABLE &v = defined(a, i);
+    if (is_struct(v)) arg_error(HostError::CONVERSION, i, v, "is a structure; a field holds numbers or strings.");
     return v;
 }
 
@@ -44,9 +44,9 @@ struct FieldList {
     ~FieldList() {
         for (VYR_VARIABLE &v : values) empty_value(v);
     }
-    void add(const Reader &in, std::string name, const VYR_VARIABLE &value, int arg) {
+    void add(const CallArgs &a, std::string name, const VYR_VARIABLE &value, int arg) {
         for (const std::string &n : names)
-            if (n == name) in.fail(HostError::CONVERSION, arg, "names the field " + name + " a second time.");
+            if (n == name) arg_error(HostError::CONVERSION, arg, *a.argv[arg], "names the field " + name + " a second time.");
         names.push_back(std::move(name));
         values.emplace_back();
         copy_into(values.back(), value);
@@ -57,22 +57,20 @@ struct FieldList {
 
 // STRUCT('NAME', value, ...): a one-element structure of those fields.
 void b_struct(Session &, const CallArgs &a, VYR_VARIABLE *r) {
-    Reader in{"STRUCT", a};
     if (a.argc % 2)
-        in.fail(HostError::NARGS, "expects pairs of a name and a value; got " + std::to_string(a.argc) + " arguments.");
+        rt::raise(HostError::NARGS, prefix() + "expects pairs of a name and a value; got " + std::to_string(a.argc) + " arguments.");
     FieldList f;
     f.values.reserve(size_t(a.argc / 2));
-    for (int i = 0; i < a.argc; i += 2) f.add(in, field_name(in, i), field_value(in, i + 1), i);
+    for (int i = 0; i < a.argc; i += 2) f.add(a, field_name(a, i), field_value(a, i + 1), i);
     rt::make_struct(*r, f.names.data(), f.values.data(), int(f.names.size()));
 }
 
 // ADD_FIELD(s, 'NAME', value): a copy of s with one more field, last.
 void b_add_field(Session &, const CallArgs &a, VYR_VARIABLE *r) {
-    Reader in{"ADD_FIELD", a};
-    const VYR_VARIABLE &s = in.defined(0);
-    if (!is_struct(s)) in.fail(HostError::CONVERSION, 0, "must be a structure.");
-    std::string name = field_name(in, 1);
-    const VYR_VARIABLE &value = field_value(in, 2);
+    const VYR_VARIABLE &s = defined(a, 0);
+    if (!is_struct(s)) arg_error(HostError::CONVERSION, 0, *a.argv[0], "must be a structure.");
+    std::string name = field_name(a, 1);
+    const VYR_VARIABLE &value = field_value(a, 2);
     VYR_StructDefPtr d = s.value.s.sdef;
     int n = rt::struct_field_count(d);
     FieldList f;
@@ -82,17 +80,16 @@ void b_add_field(Session &, const CallArgs &a, VYR_VARIABLE *r) {
         f.values.emplace_back();
         rt::struct_get_field(f.values.back(), s, i);
     }
-    f.add(in, std::move(name), value, 1);
+    f.add(a, std::move(name), value, 1);
     rt::make_struct(*r, f.names.data(), f.values.data(), int(f.names.size()));
 }
 
 // RAISE, name, text: an error of the program's own, CODE -1.
 void b_raise(Session &, const CallArgs &a, VYR_VARIABLE *) {
-    Reader in{"RAISE", a};
-    std::string name(in.text(0));
-    if (name.empty()) in.fail(HostError::CONVERSION, 0, "is empty; an error needs a name.");
-    std::string text(a.argc > 1 ? in.text(1) : std::string_view(name));
-    rt::raise_program_error(std::move(name), std::move(text));
+    std::string name(text(a, 0));
+    if (name.empty()) arg_error(HostError::CONVERSION, 0, *a.argv[0], "is empty; an error needs a name.");
+    std::string message(a.argc > 1 ? text(a, 1) : std::string_view(name));
+    rt::raise_program_error(std::move(name), std::move(message));
 }
 
 } // namespace vyr::interp

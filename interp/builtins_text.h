@@ -3,14 +3,15 @@
 // (builtins_strings.cpp), text and CSV files (builtins_files.cpp), and
 // structures made by the program and RAISE (builtins_records.cpp).
 //
-// Their arguments are read through Reader, which words every complaint as
-// the other built-ins do: "STRMID: argument 2 (FIRST) must be a scalar."
+// Their arguments are read as every built-in's are (builtin_args.h), so the
+// complaints read alike: "STRMID: argument 2 (FIRST) must be a scalar."
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "builtin_args.h"
 #include "builtins.h"
 #include "value.h"
 
@@ -25,26 +26,8 @@ BuiltinFn b_read_lines, b_write_lines, b_read_csv, b_write_csv;
 // STRUCT, ADD_FIELD, RAISE.
 BuiltinFn b_struct, b_add_field, b_raise;
 
-// The arguments of one call of the built-in `name`.
-struct Reader {
-    const char *name;
-    const CallArgs &a;
-
-    std::string prefix() const { return std::string(name) + ": "; }
-    std::string arg_name(int i) const;
-    [[noreturn]] void fail(rt::HostError e, int i, const std::string &predicate) const;
-    [[noreturn]] void fail(rt::HostError e, const std::string &text) const;
-
-    const VYR_VARIABLE &defined(int i) const;
-    const VYR_VARIABLE &scalar(int i) const;
-    // A string or an array of strings.
-    const VYR_VARIABLE &strings(int i) const;
-    std::string_view text(int i) const;
-    int64_t integer(int i) const;
-    // Whether keyword `full` (given as any unique prefix) is set; the only
-    // keyword of these routines, so any keyword given is it.
-    bool flag() const;
-};
+// Argument i, a string or an array of strings (REQSTR otherwise).
+const VYR_VARIABLE &strings(const CallArgs &a, int i);
 
 // Makes r a STRING vector of n elements and returns its slots.
 VYR_STRING *string_vector(VYR_VARIABLE &r, VYR_MEMINT n);

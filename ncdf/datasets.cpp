@@ -75,6 +75,7 @@ struct dataset_maker {
     const ncdf_cause *causes;
     bool (*writes)(int mode); // whether the dataset is open for writing
     int (*check)(int cdfid, const char *path, ncdf_att_cache *keep); // of what was opened; null for none
+    bool tells_reason; // a refusal by the library is told in its own words first
 };
 
 bool always(int) { return true; }
@@ -106,9 +107,9 @@ ncdf_dataset *remember(int cdfid, const char *path, bool writable) {
 
 // clang-format off
 const dataset_maker creator = {create_keywords, &create_box, NC_CLOBBER, NC_NOCLOBBER, nccreate, create_causes,
-                               always,          nullptr};
+                               always,          nullptr,           false};
 const dataset_maker opener  = {open_keywords,   &open_box,   NC_WRITE,   NC_NOWRITE,   ncopen,   open_causes,
-                               opened_writable, ncdf_check_opened};
+                               opened_writable, ncdf_check_opened, true};
 
 // The formats by the names Python's netCDF4 gives them: the mode bits that
 // create one, and the library's code for it (nc_inq_format).
@@ -163,6 +164,12 @@ VYR_VPTR make_dataset(const dataset_maker &m, int argc, VYR_VPTR argv[], VYR_KW_
     mode |= format;
     int r = m.call(path, mode);
     int code = ncerr;
+    // The message of the default row gives the library's code alone ("not
+    // netCDF" is -51 and nothing more); the library's own words go first. A
+    // system error has its own note (ncdf_note_system_error).
+    if (r == -1 && m.tells_reason && ncdf_verbose() && code < 0 && code != NC_SYSERR &&
+        ncdf_find_cause(m.causes, code)->code == 0)
+        VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_LIBRARY_REASON, VYR_MSG_INFO, nc_strerror(code));
     ncdf_dataset *d = r != -1 ? remember(r, path, m.writes(mode)) : nullptr;
     if (d && m.check) {
         // A file the library takes but cannot serve safely is refused as if

@@ -164,4 +164,5 @@ MSG(VYR_M_NCDF_TIME_NOTNUMBERS,             -149, "%NThe time values are %s, not
 MSG(VYR_M_NCDF_TIME_NOFIELD,                -150, "%NThe dates have no %s field.") // ERROR
 MSG(VYR_M_NCDF_TIME_FIELDSHAPE,             -151, "%NField %s of the dates has %d elements, where the others have %d.") // ERROR
 MSG(VYR_M_NCDF_TIME_NOTDATES,               -152, "%NThe dates are %s; they must be a structure of date fields or ISO date strings.") // ERROR
+MSG(VYR_M_NCDF_LIBRARY_REASON,               -153, "%N%s") // INFO
 // clang-format on

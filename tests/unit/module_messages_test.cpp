@@ -170,6 +170,7 @@ const NamedCode known_messages[] = {
     {-150, "VYR_M_NCDF_TIME_NOFIELD"},
     {-151, "VYR_M_NCDF_TIME_FIELDSHAPE"},
     {-152, "VYR_M_NCDF_TIME_NOTDATES"},
+    {-153, "VYR_M_NCDF_LIBRARY_REASON"},
 };
 // clang-format on
 

@@ -11,6 +11,7 @@
 //     NCDF_VARPUT, id, 'temp', FLOAT(RAMP(100)), OFFSET=[0, rec]
 #include "converting_put.h"
 #include "data_calls.h"
+#include "dataset_table.h"
 #include "errors.h"
 #include "messages.h"
 #include "options.h"
@@ -51,6 +52,14 @@ int write_data(int cdfid, int varid, const ncdf_var &var, const ncdf_selection &
     int r = ncdf_put(cdfid, varid, memory, slab.start, slab.count, strided ? slab.stride : nullptr, data);
     if (pointers) VYR_Deltmp(pointers);
     return r;
+}
+
+// Whether the dataset was opened without /WRITE. A write to it is then
+// answered with NC_EPERM, as a classic file answers it, in every format: a
+// netCDF-4 file would give HDF5's failure (-101), which says nothing of why.
+bool opened_read_only(int cdfid) {
+    const ncdf_dataset *d = ncdf_table_find(cdfid);
+    return d && !d->writable;
 }
 
 // The counts of an array write with COUNT (the caller's value count), into
@@ -110,13 +119,16 @@ void VYR_ncdf_varput(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
     const bool strided = keys.stride != nullptr;
 
     int code = NC_NOERR; // the library's status of the write
+    const bool read_only = opened_read_only(cdfid);
     if (!(value->flags & VYR_V_ARR)) {
         // One element at the offset; COUNT and STRIDE were checked and go
         // no further. A type the host holds in its own width takes the
         // direct one-element call, the others a slab of counts 1.
         const nc_type memory = ncdf_type_of(var.type)->memory;
         ncerr = 0;
-        if (memory == var.type && memory != NC_STRING) {
+        if (read_only) {
+            code = NC_EPERM;
+        } else if (memory == var.type && memory != NC_STRING) {
             code = ncdf_put_element(cdfid, varid, r, sel.start, VYR_NCDFValueAddr(value));
         } else {
             for (long &n : sel.count) n = 1;
@@ -134,7 +146,9 @@ void VYR_ncdf_varput(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
 
         if (strided) check_strided_write(cdfid, var, sel);
         ncerr = 0;
-        code = in_pieces ? ncdf_put_converting(cdfid, varid, var, sel, value, strided) : NCDF_WRITE_WHOLE;
+        code = read_only   ? NC_EPERM
+               : in_pieces ? ncdf_put_converting(cdfid, varid, var, sel, value, strided)
+                           : NCDF_WRITE_WHOLE;
         if (code == NCDF_WRITE_WHOLE) {
             // One library call for the whole selection. No extent check of
             // our own for a plain write: the library checks, and lets a

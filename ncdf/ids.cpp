@@ -11,6 +11,7 @@
 #include "dataset_table.h"
 #include "errors.h"
 #include "messages.h"
+#include "names.h"
 #include "options.h"
 
 namespace {
@@ -50,12 +51,22 @@ const ncdf_cause gvarid_causes[] = {
 const ncdf_cause gdimid_causes[] = {
     {0,          VYR_M_NCDF_GDIMID_DEFAULT, {ARG_NAME, ARG_NCERR}},
 };
+
+// How a name of one kind is looked up, and told when it is not found.
+struct id_lookup {
+    int (*find)(int cdfid, const char *name);
+    const ncdf_cause *causes;                           // the note of a failed lookup
+    bool (*suggest)(int cdfid, int code, const char *name); // a note offering close names
+                                                        // instead; null for none
+};
+
+const id_lookup variable_lookup  = {ncvarid, gvarid_causes, ncdf_suggest_variables};
+const id_lookup dimension_lookup = {ncdimid, gdimid_causes, nullptr};
 // clang-format on
 
-// The id held by or named by v; a name goes to lookup, whose failure is
-// reported from causes while verbose.
-int resolve_id(int cdfid, VYR_VPTR v, int (*lookup)(int, const char *), const ncdf_cause *causes,
-               int *not_found) {
+// The id held by or named by v; a name goes to the lookup, whose failure is
+// told while verbose.
+int resolve_id(int cdfid, VYR_VPTR v, const id_lookup &lookup, int *not_found) {
     if (not_found) *not_found = 0;
     if (v->flags & VYR_V_NOT_SCALAR) VYR_MessageVE_NOTSCALAR(v, VYR_MSG_ERROR);
     ncerr = 0;
@@ -66,10 +77,11 @@ int resolve_id(int cdfid, VYR_VPTR v, int (*lookup)(int, const char *), const nc
     if (v->type != VYR_TYP_STRING) return VYR_LongScalar(v);
 
     const char *name = string_text(v);
-    int id = lookup(cdfid, name);
+    int id = lookup.find(cdfid, name);
     if (id == -1) {
         if (not_found) *not_found = 1;
-        ncdf_inform(causes, ncerr, {.cdfid = cdfid, .name = name});
+        if (!lookup.suggest || !lookup.suggest(cdfid, ncerr, name))
+            ncdf_inform(lookup.causes, ncerr, {.cdfid = cdfid, .name = name});
     }
     return id;
 }
@@ -93,10 +105,10 @@ int get_cdfid(VYR_VPTR v) {
 }
 
 int get_varid(int cdfid, VYR_VPTR v, int *not_found) {
-    return resolve_id(cdfid, v, ncvarid, gvarid_causes, not_found);
+    return resolve_id(cdfid, v, variable_lookup, not_found);
 }
 
-int get_dimid(int cdfid, VYR_VPTR v) { return resolve_id(cdfid, v, ncdimid, gdimid_causes, nullptr); }
+int get_dimid(int cdfid, VYR_VPTR v) { return resolve_id(cdfid, v, dimension_lookup, nullptr); }
 
 VYR_VPTR ncdf_ok(int result, int report) {
     if (result == -1 && report)

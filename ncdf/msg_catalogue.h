@@ -165,4 +165,5 @@ MSG(VYR_M_NCDF_TIME_NOFIELD,                -150, "%NThe dates have no %s field.
 MSG(VYR_M_NCDF_TIME_FIELDSHAPE,             -151, "%NField %s of the dates has %d elements, where the others have %d.") // ERROR
 MSG(VYR_M_NCDF_TIME_NOTDATES,               -152, "%NThe dates are %s; they must be a structure of date fields or ISO date strings.") // ERROR
 MSG(VYR_M_NCDF_LIBRARY_REASON,               -153, "%N%s") // INFO
+MSG(VYR_M_NCDF_VAR_NOTFOUND_CLOSE,            -154, "%NVariable \"%s\" not found; did you mean %s?") // INFO
 // clang-format on

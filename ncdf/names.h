@@ -14,3 +14,10 @@
 // too long for the file of id to be read back (a netCDF-4 file: NC_MAX_NAME
 // bytes or more); NC_NOERR otherwise.
 int ncdf_check_new_name(int id, const char *name);
+
+// While verbose, when a lookup of the variable name in the group id failed
+// with code NC_ENOTVAR and the group holds variables of names close to it
+// (a letter or so apart, or in another case), the note that the name is not
+// found with those names offered ("did you mean tas?"); returns whether it
+// was given, so that the caller gives its plain note otherwise.
+bool ncdf_suggest_variables(int id, int code, const char *name);

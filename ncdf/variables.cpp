@@ -100,7 +100,7 @@ VYR_VPTR VYR_ncdf_varid(int, VYR_VPTR argv[], VYR_KW_ARGS *) {
     const char *name = VYR_NCDFStringArg(argv[1]);
     ncerr = 0;
     int varid = ncvarid(cdfid, name);
-    if (varid == -1) ncdf_inform(varid_causes, ncerr, {.name = name});
+    if (varid == -1 && !ncdf_suggest_variables(cdfid, ncerr, name)) ncdf_inform(varid_causes, ncerr, {.name = name});
     return ncdf_ok(varid, 0);
 }
 

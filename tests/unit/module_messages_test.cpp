@@ -171,6 +171,7 @@ const NamedCode known_messages[] = {
     {-151, "VYR_M_NCDF_TIME_FIELDSHAPE"},
     {-152, "VYR_M_NCDF_TIME_NOTDATES"},
     {-153, "VYR_M_NCDF_LIBRARY_REASON"},
+    {-154, "VYR_M_NCDF_VAR_NOTFOUND_CLOSE"},
 };
 // clang-format on
 

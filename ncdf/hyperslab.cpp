@@ -329,6 +329,7 @@ void reduce_read_counts(int cdfid, int varid, const ncdf_var &var, ncdf_selectio
         if (sel.count[i] == 0) refuse_empty_read(cdfid, varid, NC_EINVAL);
 
     ncerr = 0;
+    bool reduced = false;
     for (int i = 0; i < r; i++) {
         long last = last_index(sel.start[i], sel.count[i], sel.stride[i]);
         long len = dimension_length(cdfid, var.dimids[i]);
@@ -339,6 +340,7 @@ void reduce_read_counts(int cdfid, int varid, const ncdf_var &var, ncdf_selectio
             refuse_empty_read(cdfid, varid, NC_EINVALCOORDS);
         }
         sel.count[i] = reach;
+        reduced = true;
         VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_READ_TOOMUCH, VYR_MSG_INFO, r - 1 - i,
                              message_int(reach));
     }
@@ -354,7 +356,14 @@ void reduce_read_counts(int cdfid, int varid, const ncdf_var &var, ncdf_selectio
     } else if (count->type == VYR_TYP_INT64) {
         auto *elts = reinterpret_cast<int64_t *>(count->value.arr->data);
         for (int j = 0; j < r; j++) elts[j] = sel.count[r - 1 - j];
+    } else {
+        return;
     }
+    // Programs rely on the counts left behind, but a loop over files whose
+    // lengths differ (a shorter month) then reads every later file short:
+    // the program's own variable is said to hold them now.
+    if (reduced && !(count->flags & VYR_V_NOT_NAMED))
+        VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_COUNT_KEPT, VYR_MSG_INFO, VYR_VarName(count));
 }
 
 void check_strided_write(int cdfid, const ncdf_var &var, const ncdf_selection &sel) {

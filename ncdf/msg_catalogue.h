@@ -166,4 +166,5 @@ MSG(VYR_M_NCDF_TIME_FIELDSHAPE,             -151, "%NField %s of the dates has %
 MSG(VYR_M_NCDF_TIME_NOTDATES,               -152, "%NThe dates are %s; they must be a structure of date fields or ISO date strings.") // ERROR
 MSG(VYR_M_NCDF_LIBRARY_REASON,               -153, "%N%s") // INFO
 MSG(VYR_M_NCDF_VAR_NOTFOUND_CLOSE,            -154, "%NVariable \"%s\" not found; did you mean %s?") // INFO
+MSG(VYR_M_NCDF_COUNT_KEPT,                   -155, "%NThe COUNT variable %s now holds the reduced counts, and reads with it read no more; give a copy or a literal COUNT to keep it.") // INFO
 // clang-format on

@@ -35,6 +35,8 @@ before its block, which Markdown does not show:
   <!-- example: continues -->                       the program goes on from the
                   one before on the page: that one runs first, in the same
                   program, and only what this block adds is compared
+  <!-- example: aside -->                          a program that no later one continues:
+                  a `continues` block goes on from the program before it
 
 Several are joined with ` | `: `<!-- example: setup=examples/quickstart.vyr | exit=1 -->`.
 Exits 1 after reporting each example that failed, with its line in the page.
@@ -100,7 +102,7 @@ def blocks_of(path):
             continue
         b = Block(kind, start, body, marks)
         if "continues" in marks:
-            b.earlier = next((e for e in reversed(blocks) if e.kind == "vyr"), None)
+            b.earlier = next((e for e in reversed(blocks) if e.kind == "vyr" and "aside" not in e.marks), None)
         blocks.append(b)
         previous, marks = b, {}
     return blocks

@@ -172,6 +172,7 @@ const NamedCode known_messages[] = {
     {-152, "VYR_M_NCDF_TIME_NOTDATES"},
     {-153, "VYR_M_NCDF_LIBRARY_REASON"},
     {-154, "VYR_M_NCDF_VAR_NOTFOUND_CLOSE"},
+    {-155, "VYR_M_NCDF_COUNT_KEPT"},
 };
 // clang-format on
 

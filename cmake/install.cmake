@@ -23,13 +23,16 @@ install(DIRECTORY examples/ DESTINATION share/doc/vyr/examples)
 set(CPACK_PACKAGE_NAME vyr)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "vyr developers <vyr@localhost>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "VYR array-language interpreter with netCDF routines")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "VYR array-language interpreter with netCDF and plotting routines")
 set(CPACK_PACKAGE_DESCRIPTION
-  "vyr runs programs of the VYR array language; its module vyr_netcdf gives them\n NCDF_ routines that read and write netCDF files through the netCDF library.")
+  "vyr runs programs of the VYR array language; its module vyr_netcdf gives them\n NCDF_ routines that read and write netCDF files through the netCDF library,\n and its module vyr_plot the routines PLOT, IMAGE and CONTOUR, drawn with PLplot.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The bzip2, LZ4 and blosc filters of NCDF_VARSTORAGE come from these.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "hdf5-filter-plugin, hdf5-filter-plugin-blosc-serial")
+# PLplot opens its output drivers at run time, where dpkg-shlibdeps cannot
+# see them.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "plplot-driver-cairo")
 set(CPACK_STRIP_FILES OFF)
 include(CPack)

@@ -6,7 +6,8 @@
 //
 // The module vyr_netcdf.so is always loaded first (found through
 // VYR_MODULE_PATH, beside the executable, or in the installed tree's module
-// folder), then each --module in order. Ctrl-C abandons the entry at the
+// folder), then vyr_plot.so when it is found the same way, then each
+// --module in order. Ctrl-C abandons the entry at the
 // prompt of a terminal; anywhere else it ends vyr with status 130, and
 // SIGTERM ends it with 143 everywhere, each after a normal exit
 // (interrupt.h).
@@ -45,11 +46,12 @@ const char *const help =
     "  -e TEXT          run TEXT as the program\n"
     "  --module PATH    load the module at PATH as well (may be repeated)\n"
     "  --help           show this help and exit\n"
-    "  --version        show the versions of vyr, its modules and netCDF, and exit\n"
+    "  --version        show the versions of vyr, its modules and libraries, and exit\n"
     "\n"
     "The module vyr_netcdf.so is always loaded: from the first folder of\n"
     "VYR_MODULE_PATH (a colon-separated list) that holds it, else from the folder\n"
     "of the vyr executable, else from " VYR_MODULE_RELDIR " beside that folder.\n"
+    "The plotting module vyr_plot.so is found the same way and loaded when present.\n"
     "Exit status: 0 when the program ran to its end or called EXIT, 1 when an error\n"
     "stopped it, 2 for a usage or module load failure, N for EXIT, N, 130 when\n"
     "Ctrl-C stopped it, 143 when SIGTERM did. Datasets left open are closed at exit.\n";
@@ -140,6 +142,13 @@ int main(int argc, char **argv) {
         return 2;
     }
     modules.insert(modules.begin(), netcdf_module);
+    // The plotting module is found the same way and loaded next; without it
+    // vyr still runs, without PLOT, IMAGE and CONTOUR.
+    std::string plot_module = vyr::interp::find_module(
+        vyr::interp::module_candidates("vyr_plot.so", std::getenv("VYR_MODULE_PATH"), exe_folder(),
+                                       VYR_MODULE_RELDIR),
+        &why);
+    if (!plot_module.empty()) modules.insert(modules.begin() + 1, plot_module);
     for (const std::string &m : modules) {
         if (!vyr::interp::load_module(m, &why)) {
             std::fprintf(stderr, "%% %s\n", why.c_str());

@@ -4,7 +4,8 @@ set -eu
 packages=(g++ cmake make pkg-config libnetcdf-dev netcdf-bin python3 python3-netcdf4 python3-numpy python3-cftime
           libedit-dev libgtest-dev libgmock-dev binutils
           dpkg-dev file man-db
-          libhdf5-dev libzstd-dev hdf5-filter-plugin hdf5-filter-plugin-blosc-serial)
+          libhdf5-dev libzstd-dev hdf5-filter-plugin hdf5-filter-plugin-blosc-serial
+          libplplot-dev plplot-driver-cairo poppler-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

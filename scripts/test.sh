@@ -22,5 +22,5 @@ for build in build build-asan; do
 done
 echo "== build-longjmp (program tests)"
 cmake -S . -B build-longjmp -DVYR_SANITIZE=ON -DVYR_ABANDON_LONGJMP=ON -DVYR_BUILD_TESTS=ON >/dev/null
-cmake --build build-longjmp -j"$jobs" --target vyr vyr_netcdf hdf5_long_names
+cmake --build build-longjmp -j"$jobs" --target vyr vyr_netcdf vyr_plot hdf5_long_names
 ctest --test-dir build-longjmp -j"$jobs" --output-on-failure --no-tests=error -R '^prog/'

@@ -26,12 +26,15 @@ NCDF_CLOSE, id
 id = NCDF_OPEN('x.nc')
 NCDF_VARGET, id, 'v', got
 PRINT, got
-NCDF_CLOSE, id" 2>"$work/loads")
+NCDF_CLOSE, id
+PLOT, got, FILE='x.png'" 2>"$work/loads")
   [ "$out" = "1.5 2.5 3.5" ] || fail "the installed vyr printed '$out'"
+  file x.png | grep -q "PNG image data, 800 x 600" || fail "the installed vyr drew no picture"
   if grep -q "file=$build/" "$work/loads"; then
     fail "the installed vyr loaded from the build folder:"; grep "file=$build/" "$work/loads" | head -3
   fi
   grep -q "file=.*/lib/vyr/vyr_netcdf.so" "$work/loads" || fail "the installed vyr did not load its own module"
+  grep -q "file=.*/lib/vyr/vyr_plot.so" "$work/loads" || fail "the installed vyr did not load its plotting module"
   ncdump -h x.nc | grep -q "float v(x)" || fail "ncdump cannot read what the installed vyr wrote"
   # Zstandard through the plugin installed beside the module.
   out=$(env -u VYR_MODULE_PATH -u HDF5_PLUGIN_PATH LD_DEBUG=files "$vyr" -e "id = NCDF_CREATE('z.nc', /CLOBBER, FORMAT='NETCDF4')
@@ -54,7 +57,7 @@ tree)
   cmake --install "$build" --prefix "$work/prefix" >/dev/null || fail "cmake --install"
   mv "$work/prefix" "$work/moved"
   root=$work/moved
-  for f in bin/vyr lib/vyr/vyr_netcdf.so lib/vyr/plugins/libh5z_zstd.so share/man/man1/vyr.1 share/doc/vyr/README.md \
+  for f in bin/vyr lib/vyr/vyr_netcdf.so lib/vyr/vyr_plot.so lib/vyr/plugins/libh5z_zstd.so share/man/man1/vyr.1 share/doc/vyr/README.md \
            share/doc/vyr/docs/routines.md share/doc/vyr/docs/language.md share/doc/vyr/examples/quickstart.vyr; do
     [ -e "$root/$f" ] || fail "not installed: $f"
   done
@@ -63,7 +66,7 @@ tree)
     fail "the installed example quickstart.vyr"
   version=$(env -u VYR_MODULE_PATH "$root/bin/vyr" --version)
   case $version in
-    "vyr "*$'\n'"vyr_netcdf "*", netCDF library "*) ;;
+    "vyr "*$'\n'"vyr_netcdf "*", netCDF library "*$'\n'"vyr_plot "*", PLplot library "*) ;;
     *) fail "--version printed '$version'" ;;
   esac
   page=$(MANWIDTH=80 man -l "$root/share/man/man1/vyr.1" 2>&1)
@@ -77,12 +80,12 @@ deb)
   deb=$(ls "$work"/pkg/vyr_*.deb 2>/dev/null | head -1)
   if [ -z "$deb" ]; then fail "no .deb made"; exit 1; fi
   contents=$(dpkg-deb -c "$deb")
-  for f in ./usr/bin/vyr ./usr/lib/vyr/vyr_netcdf.so ./usr/lib/vyr/plugins/libh5z_zstd.so ./usr/share/man/man1/vyr.1 ./usr/share/doc/vyr/README.md; do
+  for f in ./usr/bin/vyr ./usr/lib/vyr/vyr_netcdf.so ./usr/lib/vyr/vyr_plot.so ./usr/lib/vyr/plugins/libh5z_zstd.so ./usr/share/man/man1/vyr.1 ./usr/share/doc/vyr/README.md; do
     grep -q " $f\$" <<<"$contents" || fail "the .deb lacks $f"
   done
   depends=$(dpkg-deb -f "$deb" Depends)
   echo "Depends: $depends"
-  for lib in libnetcdf libedit libstdc++ libc6 libzstd; do
+  for lib in libnetcdf libplplot libedit libstdc++ libc6 libzstd; do
     grep -q "$lib" <<<"$depends" || fail "the .deb does not depend on $lib"
   done
   dpkg-deb -x "$deb" "$work/root"

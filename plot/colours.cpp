@@ -88,20 +88,6 @@ const colour_map *find_colour_map(VYR_VPTR name) {
     PLOT_FAIL(VYR_M_PLOT_COLORMAP, text, name_list(maps, count_of(maps) - 1, list, sizeof list));
 }
 
-rgb map_colour(const colour_map *m, double t) {
-    if (!(t > 0)) t = 0; // NaN too
-    if (t > 1) t = 1;
-    double at = t * (m->n_anchors - 1);
-    int i = static_cast<int>(at);
-    if (i >= m->n_anchors - 1) return m->anchors[m->n_anchors - 1];
-    double f = at - i;
-    const rgb &a = m->anchors[i], &b = m->anchors[i + 1];
-    auto mix = [f](unsigned char p, unsigned char q) {
-        return static_cast<unsigned char>(std::lround(p + (q - p) * f));
-    };
-    return {mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b)};
-}
-
 rgb read_colour(const char *text) {
     for (const named_colour &c : named_colours)
         if (strcasecmp(text, c.name) == 0) return c.colour;

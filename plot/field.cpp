@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "plot.h"
 
@@ -239,6 +240,38 @@ int read_levels(const field &f, bool fill, double *out) {
 }
 
 } // namespace
+
+bool finite_extent(const double *v, long n, double out[2]) {
+    bool any = false;
+    double lo = 0, hi = 0;
+    for (long i = 0; i < n; i++) {
+        if (!std::isfinite(v[i])) continue;
+        if (!any || v[i] < lo) lo = v[i];
+        if (!any || v[i] > hi) hi = v[i];
+        any = true;
+    }
+    out[0] = lo;
+    out[1] = hi;
+    return any;
+}
+
+int nice_levels(double lo, double hi, int count, double *out) {
+    if (!(hi > lo)) {
+        out[0] = lo;
+        return 1;
+    }
+    double raw = (hi - lo) / count;
+    double unit = std::pow(10.0, std::floor(std::log10(raw)));
+    // The round step nearest to the one asked for, so that about count
+    // levels come out.
+    double step = unit;
+    for (double m : {1.0, 2.0, 2.5, 5.0, 10.0})
+        if (std::fabs(std::log(m * unit / raw)) < std::fabs(std::log(step / raw))) step = m * unit;
+    int n = 0;
+    for (double v = std::ceil(lo / step) * step; v <= hi + step * 1e-9 && n < max_levels; v += step)
+        out[n++] = std::fabs(v) < step * 1e-9 ? 0 : v;
+    return n;
+}
 
 void VYR_plot_image(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
     VYR_VPTR args[3];

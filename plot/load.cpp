@@ -2,10 +2,8 @@
 //
 // The host calls VYR_Load once, after loading the module: it defines the
 // message block and registers the procedures. Nothing else runs at load:
-// PLplot is first called when a routine draws.
+// PLplot is first loaded when a routine draws.
 #include <cstdio>
-
-#include <plplot.h>
 
 #include "plot.h"
 
@@ -41,9 +39,8 @@ const char *plot_version_text() {
     // A fixed buffer: the host asks from outside any routine.
     static char text[160];
     if (!text[0]) {
-        char lib[80] = "";
-        plgver(lib);
-        std::snprintf(text, sizeof text, "%s, PLplot library %s", VYR_VERSION, lib);
+        const char *lib = library_version();
+        std::snprintf(text, sizeof text, "%s, PLplot library %s", VYR_VERSION, lib ? lib : "(not found)");
     }
     return text;
 }

@@ -76,10 +76,24 @@ struct colour_map {
 };
 
 const colour_map *find_colour_map(VYR_VPTR name); // null: the default map
-rgb map_colour(const colour_map *m, double t);    // t from 0 to 1
 rgb read_colour(const char *text);                // a name or #rrggbb; ends the call when unknown
 rgb series_colour(int i);                         // the default colour of the i-th series
 constexpr rgb ink = {0, 0, 0};                    // axes, text, default contours and coastlines
+
+// The colour at t (0 to 1) of map m: between two of its colours, linear.
+inline rgb map_colour(const colour_map *m, double t) {
+    if (!(t > 0)) t = 0; // NaN too
+    if (t > 1) t = 1;
+    double at = t * (m->n_anchors - 1);
+    int i = static_cast<int>(at);
+    if (i >= m->n_anchors - 1) return m->anchors[m->n_anchors - 1];
+    double f = at - i;
+    const rgb &a = m->anchors[i], &b = m->anchors[i + 1];
+    auto mix = [f](unsigned char p, unsigned char q) {
+        return static_cast<unsigned char>(p + (q - p) * f + 0.5);
+    };
+    return {mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b)};
+}
 
 // A name a user gives and the number it stands for.
 struct named_choice {
@@ -177,11 +191,16 @@ void free_layer(layer *l);
 // announce, an error that ends the call when the file could not be written.
 void draw_picture(const page &pg, const layer &l, bool overplot, bool announce);
 
-// ---- Drawing (render.cpp) --------------------------------------------
+// ---- Drawing (draw_loader.cpp, and render.cpp in vyr_plot_draw.so) -----
 
 // Draws p into out, which it closes; on failure returns false with the
-// library's reason in why.
+// reason in why (the library's, or why the drawing library cannot be
+// opened).
 bool render(const picture &p, FILE *out, char *why, size_t why_size);
+// PLplot's version, or null when the drawing library cannot be opened.
+const char *library_version();
+
+// ---- Levels (field.cpp) -----------------------------------------------
 
 // The finite minimum and maximum of n values; false when none is finite.
 bool finite_extent(const double *v, long n, double out[2]);

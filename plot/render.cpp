@@ -1,4 +1,9 @@
-// Drawing a picture with PLplot: the page, then each layer in turn (lines,
+// The drawing library of vyr_plot, vyr_plot_draw.so: a picture drawn with
+// PLplot. The module opens it when it first draws (draw_loader.cpp), so that
+// PLplot and the many libraries beneath it are loaded only into programs
+// that draw.
+//
+// Drawing a picture: the page, then each layer in turn (lines,
 // cells, contours, coastlines), then the axes, the colour bar and the legend
 // over them. Nothing here calls the host: a picture is drawn whole, and
 // PLplot's stream is ended on every path.
@@ -9,7 +14,7 @@
 // that this stays for faults of the library or the machine.
 //
 //     char why[256];
-//     if (!render(last_picture(), file, why, sizeof why)) ...report why...
+//     if (!vyr_plot_render(&last_picture(), file, why, sizeof why)) ...report why...
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -76,13 +81,15 @@ double text_scale(const picture &p) {
 
 layout layout_for(const picture &p, bool bar) {
     double s = text_scale(p), w = p.pg.width, h = p.pg.height;
-    double left = std::min(0.25, 78 * s / w), bottom = std::min(0.25, 56 * s / h);
+    double left = std::min(0.25, (p.pg.ytitle[0] ? 92 : 70) * s / w);
+    double bottom = std::min(0.25, (p.pg.xtitle[0] ? 66 : 40) * s / h);
     double top = std::min(0.2, (p.pg.title[0] ? 44 : 20) * s / h);
     double right = std::min(0.35, (bar ? 130 : 24) * s / w);
     layout l{left, 1 - right, bottom, 1 - top, 0, 0};
     if (bar) {
-        l.bx0 = l.vx1 + 16 * s / w;
-        l.bx1 = l.bx0 + 18 * s / w;
+        // In a picture too small for all of it, the bar keeps a sliver.
+        l.bx1 = std::min(0.99, l.vx1 + 34 * s / w);
+        l.bx0 = std::min(l.vx1 + 16 * s / w, l.bx1 - 0.01);
     }
     return l;
 }
@@ -412,7 +419,8 @@ void draw_bar(const picture &p, const layer &l, const layout &lay) {
     double lo = l.range[0], hi = l.range[1];
     double by0 = lay.vy0, by1 = lay.vy1;
     double s = text_scale(p);
-    if (l.has_nan) by0 += 44 * s / p.pg.height;
+    double swatch = std::min(18 * s / p.pg.height, (by1 - by0) / 4);
+    if (l.has_nan) by0 += std::min(44 * s / p.pg.height, (by1 - by0) / 2);
     plvpor(lay.bx0, lay.bx1, by0, by1);
     use_map(l.map);
     if (l.kind == LAYER_CONTOUR && l.fill) {
@@ -442,7 +450,7 @@ void draw_bar(const picture &p, const layer &l, const layout &lay) {
     plbox("bc", 0, 0, "bcmstvo", 0, 0);
     if (l.bar_title[0]) plmtex("r", 5.2, 0.5, 0.5, l.bar_title);
     if (l.has_nan) {
-        double my1 = lay.vy0 + 18 * s / p.pg.height;
+        double my1 = lay.vy0 + swatch;
         plvpor(lay.bx0, lay.bx1, lay.vy0, my1);
         plwind(0, 1, 0, 1);
         use_colour(l.map->missing);
@@ -536,7 +544,9 @@ bool draw_all(const picture &p) {
 
 } // namespace
 
-bool render(const picture &p, FILE *out, char *why, size_t why_size) {
+extern "C" __attribute__((visibility("default"))) bool vyr_plot_render(const picture *pic, FILE *out, char *why,
+                                                                       size_t why_size) {
+    const picture &p = *pic;
     library_failed = false;
     library_message[0] = 0;
     n_scratch = 0;
@@ -568,35 +578,8 @@ bool render(const picture &p, FILE *out, char *why, size_t why_size) {
     return drawn;
 }
 
-bool finite_extent(const double *v, long n, double out[2]) {
-    bool any = false;
-    double lo = 0, hi = 0;
-    for (long i = 0; i < n; i++) {
-        if (!std::isfinite(v[i])) continue;
-        if (!any || v[i] < lo) lo = v[i];
-        if (!any || v[i] > hi) hi = v[i];
-        any = true;
-    }
-    out[0] = lo;
-    out[1] = hi;
-    return any;
-}
-
-int nice_levels(double lo, double hi, int count, double *out) {
-    if (!(hi > lo)) {
-        out[0] = lo;
-        return 1;
-    }
-    double raw = (hi - lo) / count;
-    double unit = std::pow(10.0, std::floor(std::log10(raw)));
-    double step = unit;
-    for (double m : {1.0, 2.0, 2.5, 5.0, 10.0})
-        if (m * unit >= raw) {
-            step = m * unit;
-            break;
-        }
-    int n = 0;
-    for (double v = std::ceil(lo / step) * step; v <= hi + step * 1e-9 && n < max_levels; v += step)
-        out[n++] = std::fabs(v) < step * 1e-9 ? 0 : v;
-    return n;
+extern "C" __attribute__((visibility("default"))) const char *vyr_plot_library_version() {
+    static char text[80];
+    if (!text[0]) plgver(text);
+    return text;
 }

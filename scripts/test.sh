@@ -10,7 +10,12 @@ set -eu
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 jobs=${JOBS:-$(nproc)}
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+# intercept_tls_get_addr=0: LeakSanitizer's own record of dynamic TLS
+# blocks, read as it stops the threads for its leak check, can hold a stale
+# entry once modules are loaded with dlopen, and the check then crashes
+# ("Tracer caught signal 11"), whether vyr loads one module or two; the
+# threads' static TLS is scanned all the same.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 for build in build build-asan; do
@@ -22,5 +27,5 @@ for build in build build-asan; do
 done
 echo "== build-longjmp (program tests)"
 cmake -S . -B build-longjmp -DVYR_SANITIZE=ON -DVYR_ABANDON_LONGJMP=ON -DVYR_BUILD_TESTS=ON >/dev/null
-cmake --build build-longjmp -j"$jobs" --target vyr vyr_netcdf vyr_plot hdf5_long_names
+cmake --build build-longjmp -j"$jobs" --target vyr vyr_netcdf vyr_plot vyr_plot_draw hdf5_long_names
 ctest --test-dir build-longjmp -j"$jobs" --output-on-failure --no-tests=error -R '^prog/'

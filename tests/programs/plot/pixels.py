@@ -10,6 +10,8 @@ pdftotext.
                                             FX and FY from 0 to 1 (FY from the bottom)
     pixels.py near FILE.png RRGGBB FX FY    whether a pixel within 2 of the place has
                                             about that colour
+    pixels.py same FILE.png OTHER.png       "same" when the two show the same picture (a
+                                            few pixels of smoothing aside)
     pixels.py svg FILE.svg                  the root element and the picture's size
     pixels.py pdf FILE.pdf                  the page count, and the first page rendered
     pixels.py words FILE.pdf                the words of the page, sorted and unique
@@ -121,6 +123,15 @@ def main():
         print(" ".join(sorted(set(text.split()))))
         return
     w, h, rows = read_png(path)
+    if what == "same":
+        w2, h2, rows2 = read_png(args[0])
+        if (w, h) != (w2, h2):
+            print(f"different: {w} x {h} and {w2} x {h2}")
+            return
+        differ = sum(1 for a, b in zip(rows, rows2) for p, q in zip(a, b)
+                     if max(abs(i - j) for i, j in zip(p, q)) > 8)
+        print("same" if differ <= w * h // 200 else f"different: {differ} of {w * h} pixels")
+        return
     if what == "size":
         print(w, h)
     elif what == "frame":
@@ -134,9 +145,14 @@ def main():
     elif what == "near":
         want = tuple(int(args[0][i:i + 2], 16) for i in (0, 2, 4))
         x, y = place(rows, float(args[1]), float(args[2]))
-        found = any(
-            max(abs(a - b) for a, b in zip(rows[yy][xx], want)) <= 40
-            for yy in range(y - 2, y + 3) for xx in range(x - 2, x + 3))
+        def like(p):
+            if max(abs(a - b) for a, b in zip(p, want)) <= 40:
+                return True
+            # A thin line smoothed over two pixels: at least half of its
+            # colour over the white background.
+            parts = [(255 - a) / (255 - b) for a, b in zip(p, want) if 255 - b > 30]
+            return bool(parts) and min(parts) >= 0.45 and max(parts) <= 1.2
+        found = any(like(rows[yy][xx]) for yy in range(y - 2, y + 3) for xx in range(x - 2, x + 3))
         print("yes" if found else "no")
 
 

@@ -57,7 +57,7 @@ tree)
   cmake --install "$build" --prefix "$work/prefix" >/dev/null || fail "cmake --install"
   mv "$work/prefix" "$work/moved"
   root=$work/moved
-  for f in bin/vyr lib/vyr/vyr_netcdf.so lib/vyr/vyr_plot.so lib/vyr/plugins/libh5z_zstd.so share/man/man1/vyr.1 share/doc/vyr/README.md \
+  for f in bin/vyr lib/vyr/vyr_netcdf.so lib/vyr/vyr_plot.so lib/vyr/vyr_plot_draw.so lib/vyr/plugins/libh5z_zstd.so share/man/man1/vyr.1 share/doc/vyr/README.md \
            share/doc/vyr/docs/routines.md share/doc/vyr/docs/language.md share/doc/vyr/examples/quickstart.vyr; do
     [ -e "$root/$f" ] || fail "not installed: $f"
   done
@@ -80,7 +80,7 @@ deb)
   deb=$(ls "$work"/pkg/vyr_*.deb 2>/dev/null | head -1)
   if [ -z "$deb" ]; then fail "no .deb made"; exit 1; fi
   contents=$(dpkg-deb -c "$deb")
-  for f in ./usr/bin/vyr ./usr/lib/vyr/vyr_netcdf.so ./usr/lib/vyr/vyr_plot.so ./usr/lib/vyr/plugins/libh5z_zstd.so ./usr/share/man/man1/vyr.1 ./usr/share/doc/vyr/README.md; do
+  for f in ./usr/bin/vyr ./usr/lib/vyr/vyr_netcdf.so ./usr/lib/vyr/vyr_plot.so ./usr/lib/vyr/vyr_plot_draw.so ./usr/lib/vyr/plugins/libh5z_zstd.so ./usr/share/man/man1/vyr.1 ./usr/share/doc/vyr/README.md; do
     grep -q " $f\$" <<<"$contents" || fail "the .deb lacks $f"
   done
   depends=$(dpkg-deb -f "$deb" Depends)

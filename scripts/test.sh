@@ -16,7 +16,9 @@ jobs=${JOBS:-$(nproc)}
 # ("Tracer caught signal 11"), whether vyr loads one module or two; the
 # threads' static TLS is scanned all the same.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0
-export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp
+# print_suppressions=0: the count of suppressed leaks would go to standard
+# error, which the program tests compare.
+export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 for build in build build-asan; do
   sanitize=OFF; [ "$build" = build-asan ] && sanitize=ON

@@ -176,6 +176,11 @@ void draw_axes(const picture &p, const layout &l, const axes &a) {
 
 // ---- Lines --------------------------------------------------------------
 
+// The scale of PLplot's text in this picture; marks are drawn as glyphs at
+// a part of it.
+double char_scale = 1;
+constexpr double mark_scale = 0.6;
+
 // PLplot's own line styles (pllsty): 1 solid, 2 short dashes, 3 long
 // dashes, 5 long and short dashes.
 PLINT pl_line_style(int style) {
@@ -235,7 +240,9 @@ void draw_lines(const layer &l, const axes &a, PLFLT *wx, PLFLT *wy) {
                     wy[k] = wy[i];
                     k++;
                 }
+            plschr(0, char_scale * mark_scale);
             if (k) plstring(static_cast<PLINT>(k), wx, wy, symbol_glyph(st.symbol));
+            plschr(0, char_scale);
             for (long i = 0; i < n; i++) wx[i] = world(l.x[i], a.xlog);
         }
     }
@@ -481,7 +488,7 @@ void draw_legend(const picture &p, const layout &lay, const axes &a) {
             line_styles[n] = pl_line_style(st.line);
             line_widths[n] = l.thick;
             symbol_colours[n] = first_legend_index + n;
-            symbol_scales[n] = 1;
+            symbol_scales[n] = mark_scale;
             symbol_numbers[n] = 2;
             symbols[n] = symbol_glyph(st.symbol);
             n++;
@@ -517,7 +524,8 @@ bool draw_all(const picture &p) {
     axes a = axes_for(p);
     // PLplot's own text grows with the page; below 800 x 600 it is kept as
     // high as there.
-    plschr(0, std::clamp(std::max(800.0 / p.pg.width, 600.0 / p.pg.height), 1.0, 4.0));
+    char_scale = std::clamp(std::max(800.0 / p.pg.width, 600.0 / p.pg.height), 1.0, 4.0);
+    plschr(0, char_scale);
     PLFLT *wx = static_cast<PLFLT *>(scratch_alloc(sizeof(PLFLT) * most_points));
     PLFLT *wy = static_cast<PLFLT *>(scratch_alloc(sizeof(PLFLT) * most_points));
     if (!wx || !wy) return false;

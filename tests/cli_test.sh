@@ -131,6 +131,18 @@ cp "$vyr" lonely_vyr
 check "no module anywhere" 2 "" "% cannot find the module; looked for $work/vyr_netcdf.so, $work/../lib/vyr/vyr_netcdf.so" \
   env -u VYR_MODULE_PATH ./lonely_vyr -e 'PRINT, 1'
 
+# The plotting module is loaded when it is found, and vyr runs without it;
+# without its drawing library a picture is an error that says so.
+mkdir -p noplot
+cp "$vyr" noplot/vyr && cp "$(dirname "$vyr")/vyr_netcdf.so" noplot/
+check "without vyr_plot.so: the rest runs" 1 "1" "% Procedure PLOT is not defined.
+% at -e:2" env -u VYR_MODULE_PATH noplot/vyr -e 'PRINT, 1
+PLOT, [1, 2]'
+cp "$(dirname "$vyr")/vyr_plot.so" noplot/
+check "without vyr_plot_draw.so: a picture fails" 1 "" "% PLOT: The plotting library failed on 'a.png': cannot open its drawing library $work/noplot/vyr_plot_draw.so: $work/noplot/vyr_plot_draw.so: cannot open shared object file: No such file or directory.
+% at -e:1" env -u VYR_MODULE_PATH noplot/vyr -e "PLOT, [1, 2], FILE='a.png'"
+[ ! -e a.png ] && passed=$((passed + 1)) || { failed=$((failed + 1)); echo "FAILED: a picture that failed left a.png"; }
+
 # The prompt, reading a pipe: an error is reported and the session goes on;
 # a block goes on over lines; EXIT ends it with its status.
 out=$(printf 'x = 2\nPRINT, x * 3\nPRINT, y\nPRINT, "after"\nIF x THEN\n  PRINT, "block"\nEND\nEXIT, 4\nPRINT, "never"\n' | "$vyr" 2>"$work/err")

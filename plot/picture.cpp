@@ -165,7 +165,13 @@ void draw_picture(const page &pg, const layer &l, bool overplot, bool announce) 
                              std::strerror(e));
         return;
     }
-    if (!overplot) clear_picture(the_last);
+    // A new picture replaces the last one only once it is written.
+    static picture previous;
+    if (!overplot) {
+        previous = the_last;
+        the_last.n_layers = 0;
+    }
+    page before = the_last.pg;
     the_last.pg = pg;
     the_last.layers[the_last.n_layers++] = l;
 
@@ -173,8 +179,18 @@ void draw_picture(const page &pg, const layer &l, bool overplot, bool announce) 
     bool drawn = render(the_last, f, why, sizeof why);
     if (!out.closed) std::fclose(f); // PLplot closes it on every path it returns by
     if (drawn && !out.error && rename(out.temp, pg.file) != 0) out.error = errno;
-    if (!drawn || out.error) {
+    bool failed = !drawn || out.error;
+    if (failed) {
+        // The last picture stays the one last written.
         unlink(out.temp);
+        free_layer(&the_last.layers[--the_last.n_layers]);
+        the_last.pg = before;
+        if (!overplot) the_last = previous;
+    } else if (!overplot) {
+        clear_picture(previous);
+    }
+    previous.n_layers = 0;
+    if (failed) {
         if (!drawn)
             VYR_MessageFromBlock(vyr_plot_msg_block, VYR_M_PLOT_LIBRARY, VYR_MSG_IO_ERROR, pg.file, why);
         VYR_MessageFromBlock(vyr_plot_msg_block, VYR_M_PLOT_CANNOTWRITE, VYR_MSG_IO_ERROR, pg.file,

@@ -37,6 +37,7 @@ const VYR_SYSFUN_DEF function_addr[] = {
     {{.fun = VYR_ncdf_ncidinq},       "NCDF_NCIDINQ",       2, 2, 0,  nullptr},
     {{.fun = VYR_ncdf_open},    "NCDF_OPEN",    1, 1, KW, nullptr},
     {{.fun = VYR_ncdf_unlimdimsinq},  "NCDF_UNLIMDIMSINQ",  1, 1, 0,  nullptr},
+    {{.fun = VYR_ncdf_varcache},      "NCDF_VARCACHE",      2, 2, KW, nullptr},
     {{.fun = VYR_ncdf_vardef},  "NCDF_VARDEF",  2, 3, KW, nullptr},
     {{.fun = VYR_ncdf_varid},   "NCDF_VARID",   2, 2, 0,  nullptr},
     {{.fun = VYR_ncdf_varidsinq},     "NCDF_VARIDSINQ",     1, 1, 0,  nullptr},
@@ -67,7 +68,7 @@ const VYR_SYSFUN_DEF procedure_addr[] = {
 
 constexpr int n_functions = sizeof function_addr / sizeof function_addr[0];
 constexpr int n_procedures = sizeof procedure_addr / sizeof procedure_addr[0];
-static_assert(n_functions == 24 && n_procedures == 14);
+static_assert(n_functions == 25 && n_procedures == 14);
 
 } // namespace
 

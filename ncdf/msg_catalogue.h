@@ -167,4 +167,6 @@ MSG(VYR_M_NCDF_TIME_NOTDATES,               -152, "%NThe dates are %s; they must
 MSG(VYR_M_NCDF_LIBRARY_REASON,               -153, "%N%s") // INFO
 MSG(VYR_M_NCDF_VAR_NOTFOUND_CLOSE,            -154, "%NVariable \"%s\" not found; did you mean %s?") // INFO
 MSG(VYR_M_NCDF_COUNT_KEPT,                   -155, "%NThe COUNT variable %s now holds the reduced counts, and reads with it read no more; give a copy or a literal COUNT to keep it.") // INFO
+MSG(VYR_M_NCDF_CACHE_BADKEY,                 -156, "%NUnable to set the chunk cache of variable \"%s\", %s.") // ERROR
+MSG(VYR_M_NCDF_CACHE_FAILED,                 -157, "%NChunk cache of variable \"%s\": %s failed. (NC_ERROR=%d)") // IO_ERROR
 // clang-format on

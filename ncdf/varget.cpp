@@ -12,6 +12,7 @@
 //
 //     NCDF_VARGET, id, 'temp', slab, COUNT=[100, 1], OFFSET=[0, t]
 //     NCDF_VARGET1, id, 'temp', x, OFFSET=[3, t]
+#include "chunk_cache.h"
 #include "data_calls.h"
 #include "errors.h"
 #include "messages.h"
@@ -237,6 +238,7 @@ void VYR_ncdf_varget(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
     }
 
     work_out_read_counts(c);
+    ncdf_fit_chunk_cache(c.cdfid, c.varid, c.var, c.sel);
     ncdf_packing pk;
     if (decoding) packing_inquire(c.cdfid, c.varid, c.var, &pk);
     destination dest = make_or_reuse(out, decoding ? pk.result : result_type(c.var, c.varid), c.sel.count, r);

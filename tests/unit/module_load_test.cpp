@@ -37,20 +37,20 @@ using Calls = std::vector<std::string>;
 
 TEST_F(ModuleLoad, BlockDefinitionFailsSoNothingIsRegistered) {
     EXPECT_EQ(load_failing_block(), 0);
-    EXPECT_EQ(calls, Calls{"define VYR_MBLK_NCDF 156"});
+    EXPECT_EQ(calls, Calls{"define VYR_MBLK_NCDF 158"});
     EXPECT_TRUE(vyr::rt::routine_list().empty());
 }
 
 TEST_F(ModuleLoad, FirstRegistrationFailsSoTheSecondIsNotTried) {
     EXPECT_EQ(load_failing_registration(1), 0);
-    EXPECT_EQ(calls, (Calls{"define VYR_MBLK_NCDF 156", "add 24 1"}));
+    EXPECT_EQ(calls, (Calls{"define VYR_MBLK_NCDF 158", "add 25 1"}));
     EXPECT_TRUE(vyr::rt::routine_list().empty());
 }
 
 TEST_F(ModuleLoad, SecondRegistrationFails) {
     EXPECT_EQ(load_failing_registration(2), 0);
-    EXPECT_EQ(calls, (Calls{"define VYR_MBLK_NCDF 156", "add 24 1", "add 14 0"}));
-    EXPECT_EQ(vyr::rt::routine_list().size(), 24u); // the functions stay as registered
+    EXPECT_EQ(calls, (Calls{"define VYR_MBLK_NCDF 158", "add 25 1", "add 14 0"}));
+    EXPECT_EQ(vyr::rt::routine_list().size(), 25u); // the functions stay as registered
 }
 
 struct Entry {
@@ -78,6 +78,7 @@ const Entry registration[] = {
     {"NCDF_NUM2DATE",     true,  2, 2, true },
     {"NCDF_OPEN",         true,  1, 1, true },
     {"NCDF_TIMEGET",      true,  2, 2, true },  {"NCDF_UNLIMDIMSINQ", true,  1, 1, false},
+    {"NCDF_VARCACHE",     true,  2, 2, true },
     {"NCDF_VARDEF",       true,  2, 3, true },  {"NCDF_VARGET",       false, 3, 3, true },
     {"NCDF_VARGET1",      false, 3, 3, true },  {"NCDF_VARID",        true,  2, 2, false},
     {"NCDF_VARIDSINQ",    true,  1, 1, false},  {"NCDF_VARINQ",       true,  2, 2, false},
@@ -88,7 +89,7 @@ const Entry registration[] = {
 
 TEST_F(ModuleLoad, AcceptingHostGetsEveryRoutine) {
     EXPECT_EQ(load({}), 1);
-    EXPECT_EQ(calls, (Calls{"define VYR_MBLK_NCDF 156", "add 24 1", "add 14 0"}));
+    EXPECT_EQ(calls, (Calls{"define VYR_MBLK_NCDF 158", "add 25 1", "add 14 0"}));
     auto all = vyr::rt::routine_list();
     ASSERT_EQ(all.size(), std::size(registration));
     int functions = 0, without_keywords = 0;
@@ -105,7 +106,7 @@ TEST_F(ModuleLoad, AcceptingHostGetsEveryRoutine) {
         functions += r.is_function;
         without_keywords += !r.keywords;
     }
-    EXPECT_EQ(functions, 24);
+    EXPECT_EQ(functions, 25);
     EXPECT_EQ(without_keywords, 17);
 }
 

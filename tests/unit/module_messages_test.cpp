@@ -173,6 +173,8 @@ const NamedCode known_messages[] = {
     {-153, "VYR_M_NCDF_LIBRARY_REASON"},
     {-154, "VYR_M_NCDF_VAR_NOTFOUND_CLOSE"},
     {-155, "VYR_M_NCDF_COUNT_KEPT"},
+    {-156, "VYR_M_NCDF_CACHE_BADKEY"},
+    {-157, "VYR_M_NCDF_CACHE_FAILED"},
 };
 // clang-format on
 

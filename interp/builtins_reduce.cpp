@@ -75,21 +75,24 @@ template <class T> bool is_nan(T v) {
     else return false;
 }
 
-// Columns of this many elements are reduced together: their running sums
-// stay in the first-level cache.
-constexpr VYR_MEMINT chunk = 1024;
+// Columns whose running sums (or extremes) are kept together along a slow
+// dimension: the rows are then read from end to end, as they lie, into at
+// most 2 MiB of sums; reading them in short pieces a row apart is three
+// times slower.
+constexpr VYR_MEMINT sum_columns = VYR_MEMINT(1) << 18;
 
 // Calls f(o, c0, clen) for each block o and each run of clen columns from c0.
 template <class F> void by_chunks(const Layout &l, F f) {
     for (VYR_MEMINT o = 0; o < l.outer; o++)
-        for (VYR_MEMINT c0 = 0; c0 < l.inner; c0 += chunk) f(o, c0, std::min(chunk, l.inner - c0));
+        for (VYR_MEMINT c0 = 0; c0 < l.inner; c0 += sum_columns) f(o, c0, std::min(sum_columns, l.inner - c0));
+}
+
+// A buffer of per-column values for by_chunks' runs.
+inline std::vector<double> column_buffer(const Layout &l) {
+    return std::vector<double>(static_cast<size_t>(std::min(l.inner, sum_columns)));
 }
 
 // ---- SUM and MEAN --------------------------------------------------------------
-
-// Columns whose running sums are kept together along a slow dimension: the
-// rows are then read from end to end, as they lie, into 2 MiB of sums.
-constexpr VYR_MEMINT sum_columns = VYR_MEMINT(1) << 18;
 
 // a[i] += the i-th elements of four rows (`stride` apart) of FLOAT or
 // DOUBLE, the loop of a sum along a slow dimension: four rows at a time
@@ -222,22 +225,28 @@ template <class T, bool Max> void extremes(const T *p, const Layout &l, T *out, 
         }
         return;
     }
+    // The extremes so far are kept in out itself, and the rows they came from
+    // in at, when asked for.
     by_chunks(l, [&](VYR_MEMINT o, VYR_MEMINT c0, VYR_MEMINT clen) {
         T *best = out + o * l.inner + c0;
-        VYR_MEMINT row_of[chunk];
+        int64_t *row_of = at ? at + o * l.inner + c0 : nullptr;
         const T *first = p + o * l.len * l.inner + c0;
         std::copy(first, first + clen, best);
-        std::fill(row_of, row_of + clen, 0);
+        if (row_of) std::fill(row_of, row_of + clen, 0);
         for (VYR_MEMINT k = 1; k < l.len; k++) {
             const T *row = p + (o * l.len + k) * l.inner + c0;
-            for (VYR_MEMINT i = 0; i < clen; i++) {
-                bool take = better(row[i], best[i]);
-                best[i] = take ? row[i] : best[i];
-                row_of[i] = take ? k : row_of[i];
+            if (row_of) {
+                for (VYR_MEMINT i = 0; i < clen; i++) {
+                    bool take = better(row[i], best[i]);
+                    best[i] = take ? row[i] : best[i];
+                    row_of[i] = take ? k : row_of[i];
+                }
+            } else {
+                for (VYR_MEMINT i = 0; i < clen; i++) best[i] = better(row[i], best[i]) ? row[i] : best[i];
             }
         }
-        if (at)
-            for (VYR_MEMINT i = 0; i < clen; i++) at[o * l.inner + c0 + i] = (o * l.len + row_of[i]) * l.inner + c0 + i;
+        if (row_of)
+            for (VYR_MEMINT i = 0; i < clen; i++) row_of[i] = (o * l.len + row_of[i]) * l.inner + c0 + i;
     });
 }
 
@@ -291,9 +300,7 @@ template <bool Max> void extreme(const CallArgs &a, VYR_VARIABLE *r) {
 // passes: the mean, then the squares of the distances from it.
 template <class T, class R> void deviations(const T *p, const Layout &l, bool skip_nan, R *out) {
     bool skip = skip_nan && std::is_floating_point_v<T>;
-    auto finish = [](double ss, VYR_MEMINT n) {
-        return from_float<R>(n < 2 ? std::nan("") : std::sqrt(ss / double(n - 1)));
-    };
+    auto finish = [](double ss, double n) { return from_float<R>(n < 2 ? std::nan("") : std::sqrt(ss / (n - 1))); };
     if (l.inner == 1) {
         for (VYR_MEMINT o = 0; o < l.outer; o++) {
             const T *q = p + o * l.len;
@@ -315,28 +322,42 @@ template <class T, class R> void deviations(const T *p, const Layout &l, bool sk
         }
         return;
     }
+    std::vector<double> mean_buf = column_buffer(l), ss_buf = column_buffer(l), cnt_buf = column_buffer(l);
     by_chunks(l, [&](VYR_MEMINT o, VYR_MEMINT c0, VYR_MEMINT clen) {
-        double mean[chunk], ss[chunk];
-        VYR_MEMINT cnt[chunk];
+        double *mean = mean_buf.data(), *ss = ss_buf.data(), *cnt = cnt_buf.data();
         std::fill(mean, mean + clen, 0.0);
         std::fill(ss, ss + clen, 0.0);
-        std::fill(cnt, cnt + clen, skip ? 0 : l.len);
+        std::fill(cnt, cnt + clen, skip ? 0.0 : double(l.len));
         auto row = [&](VYR_MEMINT k) { return p + (o * l.len + k) * l.inner + c0; };
-        for (VYR_MEMINT k = 0; k < l.len; k++) {
+        VYR_MEMINT k = 0;
+        if (!skip)
+            for (; k + 4 <= l.len; k += 4) add_rows(mean, row(k), l.inner, clen);
+        for (; k < l.len; k++) {
             const T *x = row(k);
-            for (VYR_MEMINT i = 0; i < clen; i++) {
-                double v = double(x[i]);
-                bool ok = !skip || v == v;
-                mean[i] += ok ? v : 0.0;
-                if (skip) cnt[i] += ok;
+            if (skip) {
+                for (VYR_MEMINT i = 0; i < clen; i++) {
+                    double v = double(x[i]);
+                    bool ok = v == v;
+                    mean[i] += ok ? v : 0.0;
+                    cnt[i] += ok ? 1.0 : 0.0;
+                }
+            } else {
+                for (VYR_MEMINT i = 0; i < clen; i++) mean[i] += double(x[i]);
             }
         }
-        for (VYR_MEMINT i = 0; i < clen; i++) mean[i] /= double(cnt[i]);
-        for (VYR_MEMINT k = 0; k < l.len; k++) {
+        for (VYR_MEMINT i = 0; i < clen; i++) mean[i] /= cnt[i];
+        for (k = 0; k < l.len; k++) {
             const T *x = row(k);
-            for (VYR_MEMINT i = 0; i < clen; i++) {
-                double v = double(x[i]), e = v - mean[i];
-                ss[i] += (!skip || v == v) ? e * e : 0.0;
+            if (skip) {
+                for (VYR_MEMINT i = 0; i < clen; i++) {
+                    double v = double(x[i]), e = v - mean[i];
+                    ss[i] += v == v ? e * e : 0.0;
+                }
+            } else {
+                for (VYR_MEMINT i = 0; i < clen; i++) {
+                    double e = double(x[i]) - mean[i];
+                    ss[i] += e * e;
+                }
             }
         }
         R *r = out + o * l.inner + c0;

@@ -81,7 +81,7 @@ void copy_elements(char *dst, int dst_type, VYR_MEMINT to, const char *src, int 
     });
 }
 
-// The elements of a string value as text, for the one-element case.
+// Element i of a string value (a scalar string is its own element 0).
 std::string_view string_at(const VYR_VARIABLE &v, VYR_MEMINT i) {
     if (!is_array(v)) return rt::string_of(v.value.str);
     return rt::string_of(reinterpret_cast<const VYR_STRING *>(v.value.arr->data)[i]);

@@ -70,11 +70,6 @@ template <class R> R *make_result(VYR_VARIABLE &out, const Layout &l) {
 // A float result: FLOAT stays FLOAT, everything else gives DOUBLE.
 template <class T> using Real = std::conditional_t<std::is_same_v<T, float>, float, double>;
 
-template <class T> bool is_nan(T v) {
-    if constexpr (std::is_floating_point_v<T>) return v != v;
-    else return false;
-}
-
 // Columns whose running sums (or extremes) are kept together along a slow
 // dimension: the rows are then read from end to end, as they lie, into at
 // most 2 MiB of sums; reading them in short pieces a row apart is three

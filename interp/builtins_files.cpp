@@ -356,6 +356,7 @@ void b_write_csv(Session &, const CallArgs &a, VYR_VARIABLE *) {
     std::string_view path = text(a, 0);
     const VYR_VARIABLE &s = defined(a, 1);
     if (!is_struct(s)) arg_error(HostError::CONVERSION, 1, *a.argv[1], "must be a structure, a field per column.");
+    if (element_count(s) != 1) arg_error(HostError::CONVERSION, 1, s, "must be a structure of one element.");
     VYR_StructDefPtr d = s.value.s.sdef;
     int n = std::max(rt::struct_field_count(d), 1); // a structure has a field
     auto fields = std::make_unique<Scratch[]>(size_t(n));

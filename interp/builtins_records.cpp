@@ -69,6 +69,7 @@ void b_struct(Session &, const CallArgs &a, VYR_VARIABLE *r) {
 void b_add_field(Session &, const CallArgs &a, VYR_VARIABLE *r) {
     const VYR_VARIABLE &s = defined(a, 0);
     if (!is_struct(s)) arg_error(HostError::CONVERSION, 0, *a.argv[0], "must be a structure.");
+    if (element_count(s) != 1) arg_error(HostError::CONVERSION, 0, s, "must be a structure of one element.");
     std::string name = field_name(a, 1);
     const VYR_VARIABLE &value = field_value(a, 2);
     VYR_StructDefPtr d = s.value.s.sdef;

@@ -304,6 +304,11 @@ void Evaluator::assign_field(const AssignFieldStmt &s) {
     if (!is_struct(target))
         rt::raise(HostError::CONVERSION, value_label(target, true) + " is not a structure, so it has no field " +
                                              s.field + " to assign.");
+    // Only a one-element structure, as the language makes them: the field
+    // of the other elements would be lost when the structure is made anew.
+    if (element_count(target) != 1)
+        rt::raise(HostError::SUBSCRIPT, value_label(target, true) + " holds " + std::to_string(element_count(target)) +
+                                            " structures; a field is assigned in a structure of one element.");
     VYR_StructDefPtr d = target.value.s.sdef;
     int i = rt::struct_field_index(d, s.field);
     if (i < 0) {

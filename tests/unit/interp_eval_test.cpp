@@ -50,6 +50,14 @@ TEST(InterpEval, AbandonedWorkFreesEverything) {
         "IF STRING(RAMP(3)) THEN x = 1",
         "TRY\n  x = 1 / 0\nCATCH e\n  y = e.NOPE\nEND",
         "x = BYTE(['abc', 'de'])[99]",
+        "x = STRMID(STRING(RAMP(100)), -1)",
+        "x = STRJOIN(STRSPLIT(STRJOIN(STRING(RAMP(50)), ' ')), 5)",
+        "s = STRUCT('A', RAMP(10), 'B', STRING(RAMP(3)), 'A', 1)",
+        "s = STRUCT('A', RAMP(10), 'B', 'x')\ns.B = RAMP(5)\ns.C = 1",
+        "s = ADD_FIELD(STRUCT('A', RAMP(10)), 'A', STRING(RAMP(3)))",
+        "WRITE_CSV, 'no/such/dir.csv', STRUCT('A', RAMP(3), 'B', STRING(RAMP(3)))",
+        "x = READ_CSV('no/such/file.csv')",
+        "RAISE, 'MINE', STRJOIN(STRING(RAMP(100)))",
     };
     std::string program;
     for (const char *c : cases) program += std::string("TRY\n") + c + "\nCATCH e\n  n = LEN(e)\n  PRINT, 'caught'\nEND\n";

@@ -48,16 +48,3 @@ void att_start(att_call &c, int mask, int want, int argc, VYR_VPTR argv[], VYR_K
 void att_report(const att_call &c, int code, const char *operation, const char *name2) {
     if (ncdf_verbose()) error_attribute(code, c.cdfid, c.owner.varid, operation, c.name, name2 ? name2 : c.name);
 }
-
-// Whether a netCDF-4 file would refuse this _FillValue for its type: it
-// takes only the variable's own type, and netCDF 4.9.0 refuses another with
-// NC_EBADTYPE only after leaving a broken, empty _FillValue in place, which
-// then fails the file's close. A classic file takes any type.
-bool att_fill_value_refused(int cdfid, int varid, const char *name, nc_type xtype) {
-    if (varid == NC_GLOBAL || std::strcmp(name, _FillValue) != 0) return false;
-    int format = 0;
-    nc_type own = NC_NAT;
-    if (nc_inq_format(cdfid, &format) != NC_NOERR) return false;
-    if (format != NC_FORMAT_NETCDF4 && format != NC_FORMAT_NETCDF4_CLASSIC) return false;
-    return nc_inq_vartype(cdfid, varid, &own) == NC_NOERR && own != xtype;
-}

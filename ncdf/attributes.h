@@ -78,11 +78,6 @@ void att_resolve(att_call &c, int want);
 // att_take_keywords with mask, then att_resolve.
 void att_start(att_call &c, int mask, int want, int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk);
 
-// Whether a netCDF-4 file refuses the _FillValue name of type xtype for
-// varid (another type than the variable's), which the caller then answers
-// with NC_EBADTYPE without calling the library; false for any other name.
-bool att_fill_value_refused(int cdfid, int varid, const char *name, nc_type xtype);
-
 // Reports a failed library operation on c's attribute, of the library's code,
 // while verbose only, through error_attribute; name2 is the second name the
 // messages quote (a rename's new name), c.name when null.

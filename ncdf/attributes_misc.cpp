@@ -10,6 +10,7 @@
 // verbose (error_attribute); only NCDF_ATTCOPY turns it into an error, so
 // that a copy that did not happen never looks like one that did.
 #include "attributes.h"
+#include "fill_values.h"
 #include "header_check.h"
 #include "ids.h"
 #include "messages.h"
@@ -83,12 +84,18 @@ VYR_VPTR VYR_ncdf_attcopy(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
     // An unresolved variable on either side is a copy that failed.
     int status = -1;
     if (!c.owner.unresolved && !out.unresolved) {
-        nc_type type = NC_NAT;
+        nc_type type = NC_NAT, own = NC_NAT;
+        size_t len = 0;
         if (int code = ncdf_check_new_name(out_cdfid, c.name)) {
             att_report(c, code, "copy");
-        } else if (nc_inq_atttype(c.cdfid, c.owner.varid, c.name, &type) == NC_NOERR &&
-                   att_fill_value_refused(out_cdfid, out.varid, c.name, type)) {
-            att_report(c, NC_EBADTYPE, "copy"); // as the library answers, with nothing written
+        } else if (nc_inq_att(c.cdfid, c.owner.varid, c.name, &type, &len) == NC_NOERR &&
+                   fill_in_own_type(out_cdfid, out.varid, c.name, type, &own)) {
+            // Into the target's own type, as NCDF_ATTPUT writes it.
+            int code = fill_copy(c.cdfid, c.owner.varid, type, len, out_cdfid, out.varid, own);
+            if (code == NC_NOERR)
+                status = 0;
+            else
+                att_report(c, code, "copy");
         } else {
             status = ncattcopy(c.cdfid, c.owner.varid, c.name, out_cdfid, out.varid);
             if (status == -1) att_report(c, ncerr, "copy");

@@ -14,6 +14,7 @@
 
 #include "attributes.h"
 #include "data_calls.h"
+#include "fill_values.h"
 #include "messages.h"
 #include "names.h"
 #include "routines.h"
@@ -112,10 +113,12 @@ void VYR_ncdf_attput(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
                                             : &value->value.str;
             data = ncdf_string_pointers(strings, count, &pointers);
         }
+        nc_type own = NC_NAT;
         if ((code = ncdf_check_new_name(c.cdfid, c.name)) != NC_NOERR) {
             // refused before the library sees it
-        } else if (att_fill_value_refused(c.cdfid, c.owner.varid, c.name, static_cast<nc_type>(type))) {
-            code = NC_EBADTYPE; // the library's own answer, with nothing written
+        } else if (fill_in_own_type(c.cdfid, c.owner.varid, c.name, static_cast<nc_type>(type), &own)) {
+            code = fill_put_host(c.cdfid, c.owner.varid, own, static_cast<nc_type>(type), value,
+                                 static_cast<size_t>(count));
         } else if (type == NC_CHAR && c.keys.nonull) {
             // The text up to its first null. LENGTH shortens it as it
             // shortens every other write (count is the byte length when

@@ -169,4 +169,5 @@ MSG(VYR_M_NCDF_VAR_NOTFOUND_CLOSE,            -154, "%NVariable \"%s\" not found
 MSG(VYR_M_NCDF_COUNT_KEPT,                   -155, "%NThe COUNT variable %s now holds the reduced counts, and reads with it read no more; give a copy or a literal COUNT to keep it.") // INFO
 MSG(VYR_M_NCDF_CACHE_BADKEY,                 -156, "%NUnable to set the chunk cache of variable \"%s\", %s.") // ERROR
 MSG(VYR_M_NCDF_CACHE_FAILED,                 -157, "%NChunk cache of variable \"%s\": %s failed. (NC_ERROR=%d)") // IO_ERROR
+MSG(VYR_M_NCDF_FILL_NOT_HELD,                -158, "%NThe _FillValue %s (%s) cannot be held by the %s variable %s; nothing is written.") // ERROR
 // clang-format on

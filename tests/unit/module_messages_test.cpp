@@ -175,6 +175,7 @@ const NamedCode known_messages[] = {
     {-155, "VYR_M_NCDF_COUNT_KEPT"},
     {-156, "VYR_M_NCDF_CACHE_BADKEY"},
     {-157, "VYR_M_NCDF_CACHE_FAILED"},
+    {-158, "VYR_M_NCDF_FILL_NOT_HELD"},
 };
 // clang-format on
 

@@ -5,7 +5,7 @@ packages=(g++ cmake make pkg-config libnetcdf-dev netcdf-bin python3 python3-net
           libedit-dev libgtest-dev libgmock-dev binutils
           dpkg-dev file man-db
           libhdf5-dev libzstd-dev hdf5-filter-plugin hdf5-filter-plugin-blosc-serial
-          libplplot-dev plplot-driver-cairo poppler-utils)
+          libplplot-dev plplot-driver-cairo fonts-dejavu-core poppler-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

@@ -46,6 +46,7 @@ const VYR_SYSFUN_DEF function_addr[] = {
     {{.fun = VYR_ncdf_num2date},      "NCDF_NUM2DATE",      2, 2, KW, nullptr},
     {{.fun = VYR_ncdf_date2num},      "NCDF_DATE2NUM",      2, 2, KW, nullptr},
     {{.fun = VYR_ncdf_timeget},       "NCDF_TIMEGET",       2, 2, KW, nullptr},
+    {{.fun = VYR_ncdf_agginq},        "NCDF_AGGINQ",        1, 1, 0,  nullptr},
 };
 
 const VYR_SYSFUN_DEF procedure_addr[] = {
@@ -68,7 +69,7 @@ const VYR_SYSFUN_DEF procedure_addr[] = {
 
 constexpr int n_functions = sizeof function_addr / sizeof function_addr[0];
 constexpr int n_procedures = sizeof procedure_addr / sizeof procedure_addr[0];
-static_assert(n_functions == 25 && n_procedures == 14);
+static_assert(n_functions == 26 && n_procedures == 14);
 
 } // namespace
 

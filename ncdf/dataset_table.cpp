@@ -61,8 +61,19 @@ ncdf_dataset *ncdf_table_writer_of(dev_t device, ino_t inode) {
     return nullptr;
 }
 
+void ncdf_joined_free(ncdf_joined *j) {
+    if (!j) return;
+    for (int i = 0; i < j->n; i++) {
+        if (i > 0 && j->files[i].ncid >= 0) nc_close(j->files[i].ncid);
+        std::free(j->files[i].path);
+    }
+    std::free(j->files);
+    std::free(j);
+}
+
 void ncdf_table_remove(ncdf_dataset *d) {
     ncdf_dataset_changed(d);
+    ncdf_joined_free(d->joined);
     if (d->path != empty_path) std::free(d->path);
     *d = entries[--used];
     if (used == 0) {

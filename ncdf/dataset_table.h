@@ -23,8 +23,34 @@
 
 #include <sys/types.h>
 
+#include <netcdf.h>
+
 #include "att_facts.h"
 #include "var_facts.h"
+
+// A dataset opened from a list of files (aggregate.h): the files joined
+// along one dimension of the root group. The first file is the dataset's own
+// root; the others are open while ncid is not -1.
+struct ncdf_joined_file {
+    char *path;
+    long first;  // its first index of the joined dimension
+    long length; // its length of the joined dimension
+    int ncid;
+    unsigned long used; // when a read last reached it
+};
+
+struct ncdf_joined {
+    int dimid; // the joined dimension, in the first file's root group
+    char dim[NC_MAX_NAME + 1];
+    int n;
+    ncdf_joined_file *files;
+    long total; // the joined dimension's length
+    int n_open;
+    unsigned long clock;
+};
+
+// Closes the files of j but the first, and frees it; nothing for null.
+void ncdf_joined_free(ncdf_joined *j);
 
 struct ncdf_dataset {
     int root;       // the file's id, as NCDF_CREATE or NCDF_OPEN returned it
@@ -37,6 +63,7 @@ struct ncdf_dataset {
     char *path;     // as the caller gave it; "" when it could not be kept
     ncdf_var_cache vars; // the facts of its variables, as the data routines found them
     ncdf_att_cache atts; // its attributes, as NCDF_OPEN's check found them
+    ncdf_joined *joined; // the files it joins; null for a dataset of one file
 };
 
 // The file's root id for any id the library issues inside it: the library

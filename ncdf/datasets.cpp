@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "aggregate.h"
 #include "dataset_table.h"
 #include "errors.h"
 #include "header_check.h"
@@ -214,6 +215,7 @@ VYR_VPTR VYR_ncdf_create(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
 }
 
 VYR_VPTR VYR_ncdf_open(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
+    if (argc >= 1 && ncdf_agg_is_list(argv[0])) return ncdf_agg_open(argc, argv, argk); // many files as one
     return make_dataset(opener, argc, argv, argk);
 }
 

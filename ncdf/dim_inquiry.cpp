@@ -6,6 +6,8 @@
 //     if (ncdf_diminq(cdfid, dimid, nullptr, &len) == -1) error_diminq(ncerr, cdfid, dimid);
 #include "dim_inquiry.h"
 
+#include "aggregate.h"
+
 #include <netcdf.h>
 
 #include <cstdlib>
@@ -15,6 +17,8 @@ int ncdf_diminq(int cdfid, int dimid, char *name, long *size) {
     size_t whole = 0;
     if (r != -1 && size && nc_inq_dimlen(cdfid, dimid, &whole) == NC_NOERR)
         *size = static_cast<long>(whole);
+    long joined = 0;
+    if (r != -1 && size && ncdf_agg_dim_length(cdfid, dimid, &joined)) *size = joined; // many files as one
     return r;
 }
 

@@ -170,4 +170,9 @@ MSG(VYR_M_NCDF_COUNT_KEPT,                   -155, "%NThe COUNT variable %s now 
 MSG(VYR_M_NCDF_CACHE_BADKEY,                 -156, "%NUnable to set the chunk cache of variable \"%s\", %s.") // ERROR
 MSG(VYR_M_NCDF_CACHE_FAILED,                 -157, "%NChunk cache of variable \"%s\": %s failed. (NC_ERROR=%d)") // IO_ERROR
 MSG(VYR_M_NCDF_FILL_NOT_HELD,                -158, "%NThe _FillValue %s (%s) cannot be held by the %s variable %s; nothing is written.") // ERROR
+MSG(VYR_M_NCDF_AGG_WRITE,                    -159, "%NA list of files opens read-only; /WRITE is refused.") // ERROR
+MSG(VYR_M_NCDF_AGG_NODIM,                    -160, "%NThe file \"%s\" has no dimension \"%s\" to join along.") // IO_ERROR
+MSG(VYR_M_NCDF_AGG_NORECDIM,                 -161, "%NThe file \"%s\" has no unlimited dimension to join along; AGGDIM names one.") // IO_ERROR
+MSG(VYR_M_NCDF_AGG_NOVAR,                    -162, "%NThe file \"%s\" has no variable \"%s\", which the first file joins.") // IO_ERROR
+MSG(VYR_M_NCDF_AGG_VARDIFFERS,               -163, "%NVariable \"%s\" differs in the file \"%s\": %s.") // IO_ERROR
 // clang-format on

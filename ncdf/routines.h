@@ -31,6 +31,7 @@ VYR_VPTR VYR_ncdf_num2date(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk);
 VYR_VPTR VYR_ncdf_date2num(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk);
 VYR_VPTR VYR_ncdf_timeget(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk);
 VYR_VPTR VYR_ncdf_varcache(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk);
+VYR_VPTR VYR_ncdf_agginq(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk);
 
 // Procedures.
 void VYR_ncdf_attdel(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk);

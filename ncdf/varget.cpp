@@ -16,6 +16,7 @@
 #include "data_calls.h"
 #include "errors.h"
 #include "messages.h"
+#include "aggregate.h"
 #include "packing.h"
 #include "routines.h"
 #include "strided.h"
@@ -144,6 +145,40 @@ void read_decoded_element(int cdfid, int varid, const ncdf_var &var, const long 
     report_missing(missing_out, missing);
 }
 
+// A read of a variable joined across files (aggregate.h): each file's
+// share read as from one file, decoded with that file's own attributes into
+// the first file's decoded type.
+struct joined_read {
+    bool decoding;
+    bool strided;
+    int result; // the decoded type
+    int64_t missing;
+};
+
+int read_share(int ncid, int varid, const ncdf_var &var, const ncdf_selection &sel, void *into, void *context) {
+    auto &j = *static_cast<joined_read *>(context);
+    if (j.decoding) {
+        ncdf_packing pk;
+        packing_inquire(ncid, varid, var, &pk);
+        pk.result = j.result;
+        j.missing += decode_read(ncid, varid, var, sel, pk, j.strided, into);
+    } else {
+        read_slab(ncid, varid, var, sel, into, count_product(sel, var.rank), j.strided);
+    }
+    return NC_NOERR;
+}
+
+size_t host_width(int host) {
+    switch (host) {
+    case VYR_TYP_BYTE: return 1;
+    case VYR_TYP_INT: return 2;
+    case VYR_TYP_LONG:
+    case VYR_TYP_FLOAT: return 4;
+    case VYR_TYP_STRING: return sizeof(VYR_STRING);
+    default: return 8;
+    }
+}
+
 // Whether out already is an array of type whose dimensions are the counts.
 bool fits_in_place(VYR_VPTR out, int type, const long *count, int rank) {
     if (!(out->flags & VYR_V_ARR) || (out->flags & VYR_V_STRUCT) || out->type != type) return false;
@@ -245,7 +280,14 @@ void VYR_ncdf_varget(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
 
     const bool strided = c.keys.stride != nullptr;
     int64_t missing = 0;
-    if (decoding)
+    int joined_at = -1;
+    if (ncdf_agg_joins(c.cdfid, c.varid, c.var, &joined_at)) {
+        joined_read j{decoding, strided, decoding ? pk.result : 0, 0};
+        const int host = decoding ? pk.result : result_type(c.var, c.varid);
+        int st = ncdf_agg_read(c.cdfid, c.varid, c.var, c.sel, joined_at, host_width(host), dest.data, read_share, &j);
+        if (st != NC_NOERR) error_putget(st, c.cdfid, c.varid);
+        missing = j.missing;
+    } else if (decoding)
         missing = decode_read(c.cdfid, c.varid, c.var, c.sel, pk, strided, dest.data);
     else
         read_slab(c.cdfid, c.varid, c.var, c.sel, dest.data, count_product(c.sel, r), strided);

@@ -37,20 +37,20 @@ using Calls = std::vector<std::string>;
 
 TEST_F(ModuleLoad, BlockDefinitionFailsSoNothingIsRegistered) {
     EXPECT_EQ(load_failing_block(), 0);
-    EXPECT_EQ(calls, Calls{"define VYR_MBLK_NCDF 159"});
+    EXPECT_EQ(calls, Calls{"define VYR_MBLK_NCDF 164"});
     EXPECT_TRUE(vyr::rt::routine_list().empty());
 }
 
 TEST_F(ModuleLoad, FirstRegistrationFailsSoTheSecondIsNotTried) {
     EXPECT_EQ(load_failing_registration(1), 0);
-    EXPECT_EQ(calls, (Calls{"define VYR_MBLK_NCDF 159", "add 25 1"}));
+    EXPECT_EQ(calls, (Calls{"define VYR_MBLK_NCDF 164", "add 26 1"}));
     EXPECT_TRUE(vyr::rt::routine_list().empty());
 }
 
 TEST_F(ModuleLoad, SecondRegistrationFails) {
     EXPECT_EQ(load_failing_registration(2), 0);
-    EXPECT_EQ(calls, (Calls{"define VYR_MBLK_NCDF 159", "add 25 1", "add 14 0"}));
-    EXPECT_EQ(vyr::rt::routine_list().size(), 25u); // the functions stay as registered
+    EXPECT_EQ(calls, (Calls{"define VYR_MBLK_NCDF 164", "add 26 1", "add 14 0"}));
+    EXPECT_EQ(vyr::rt::routine_list().size(), 26u); // the functions stay as registered
 }
 
 struct Entry {
@@ -62,6 +62,7 @@ struct Entry {
 
 // clang-format off
 const Entry registration[] = {
+    {"NCDF_AGGINQ",       true,  1, 1, false},
     {"NCDF_ATTCOPY",      true,  3, 5, true },  {"NCDF_ATTDEL",       false, 2, 3, true },
     {"NCDF_ATTGET",       false, 3, 4, true },  {"NCDF_ATTINQ",       true,  2, 3, true },
     {"NCDF_ATTNAME",      true,  2, 3, true },  {"NCDF_ATTPUT",       false, 3, 4, true },
@@ -89,7 +90,7 @@ const Entry registration[] = {
 
 TEST_F(ModuleLoad, AcceptingHostGetsEveryRoutine) {
     EXPECT_EQ(load({}), 1);
-    EXPECT_EQ(calls, (Calls{"define VYR_MBLK_NCDF 159", "add 25 1", "add 14 0"}));
+    EXPECT_EQ(calls, (Calls{"define VYR_MBLK_NCDF 164", "add 26 1", "add 14 0"}));
     auto all = vyr::rt::routine_list();
     ASSERT_EQ(all.size(), std::size(registration));
     int functions = 0, without_keywords = 0;
@@ -106,8 +107,8 @@ TEST_F(ModuleLoad, AcceptingHostGetsEveryRoutine) {
         functions += r.is_function;
         without_keywords += !r.keywords;
     }
-    EXPECT_EQ(functions, 25);
-    EXPECT_EQ(without_keywords, 17);
+    EXPECT_EQ(functions, 26);
+    EXPECT_EQ(without_keywords, 18);
 }
 
 TEST_F(ModuleLoad, RegisteredRoutinesRunInAFrame) {

@@ -176,6 +176,11 @@ const NamedCode known_messages[] = {
     {-156, "VYR_M_NCDF_CACHE_BADKEY"},
     {-157, "VYR_M_NCDF_CACHE_FAILED"},
     {-158, "VYR_M_NCDF_FILL_NOT_HELD"},
+    {-159, "VYR_M_NCDF_AGG_WRITE"},
+    {-160, "VYR_M_NCDF_AGG_NODIM"},
+    {-161, "VYR_M_NCDF_AGG_NORECDIM"},
+    {-162, "VYR_M_NCDF_AGG_NOVAR"},
+    {-163, "VYR_M_NCDF_AGG_VARDIFFERS"},
 };
 // clang-format on
 

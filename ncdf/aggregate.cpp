@@ -1,0 +1,407 @@
+// Many files as one dataset (aggregate.h): NCDF_OPEN of a list of files,
+// NCDF_AGGINQ, and the reads that split a selection across the files.
+//
+//     id = NCDF_OPEN(FILES('tas_*.nc'))             ; joined along the unlimited dimension
+//     id = NCDF_OPEN(['a.nc', 'b.nc'], AGGDIM='time')
+//     PRINT, NCDF_AGGINQ(id)                         ; {FILES, DIM, LENGTHS}
+//
+// The first file is the dataset: it is opened read-only under the id that
+// NCDF_OPEN returns, so every inquiry and every refusal of a write is its
+// own. Each other file is opened once at open, to check it (the joined
+// dimension, and each joined variable with the same type, rank and lengths
+// of its other dimensions), and then kept open while fewer than the limit
+// are (64, or VYR_NCDF_MAX_OPEN); a read that reaches a closed file opens it
+// again, closing the least recently used. Everything here is plain data
+// from malloc: nothing with a destructor lives across a host call.
+#include "aggregate.h"
+
+#include <netcdf.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "data_calls.h"
+#include "dataset_table.h"
+#include "errors.h"
+#include "header_check.h"
+#include "ids.h"
+#include "messages.h"
+#include "options.h"
+#include "routines.h"
+#include "types.h"
+#include "values.h"
+
+namespace {
+
+// The joined files of the dataset that cdfid names (its root id only:
+// groups are not joined yet); null for a dataset of one file.
+ncdf_joined *find(int cdfid) {
+    ncdf_dataset *d = ncdf_table_find(cdfid);
+    return d && cdfid == d->root ? d->joined : nullptr;
+}
+
+int max_open() {
+    const char *e = std::getenv("VYR_NCDF_MAX_OPEN");
+    const long n = e ? std::strtol(e, nullptr, 10) : 64;
+    return n >= 2 ? static_cast<int>(n > 100000 ? 100000 : n) : 64;
+}
+
+// A joined variable of the first file, as the others must have it.
+struct joined_var {
+    char name[NC_MAX_NAME + 1];
+    nc_type type;
+    int rank;
+    int k; // the joined dimension's position
+    size_t lengths[NC_MAX_VAR_DIMS];
+};
+
+// What went wrong at open, for the message issued once everything is freed.
+struct open_fault {
+    int code = 0;           // the message; 0 for none
+    int status = NC_NOERR;  // the library's code, for VYR_M_NCDF_OPEN_DEFAULT
+    const char *path = "";
+    char what[NC_MAX_NAME + 1] = "";
+    char detail[2 * NC_MAX_NAME + 64] = "";
+};
+
+// The joined variables of the first file, into a malloc'd array (*n of them).
+joined_var *joined_of(int root, int dimid, int *n) {
+    int nvars = 0;
+    *n = 0;
+    if (nc_inq_nvars(root, &nvars) != NC_NOERR || nvars <= 0) return nullptr;
+    auto *vars = static_cast<joined_var *>(std::calloc(static_cast<size_t>(nvars), sizeof(joined_var)));
+    if (!vars) return nullptr;
+    for (int v = 0; v < nvars; v++) {
+        joined_var &j = vars[*n];
+        int dimids[NC_MAX_VAR_DIMS];
+        if (nc_inq_var(root, v, j.name, &j.type, &j.rank, dimids, nullptr) != NC_NOERR) continue;
+        j.k = -1;
+        for (int d = 0; d < j.rank; d++) {
+            if (dimids[d] == dimid) j.k = d;
+            nc_inq_dimlen(root, dimids[d], &j.lengths[d]);
+        }
+        if (j.k >= 0) (*n)++;
+    }
+    return vars;
+}
+
+// Checks file f (open as ncid) against the first: the joined dimension and
+// every joined variable. Sets *length; returns false with fault filled.
+bool check_file(int ncid, const ncdf_joined &r, const joined_var *vars, int n_vars, const char *path, long *length,
+                open_fault *fault) {
+    int dimid = -1;
+    size_t len = 0;
+    if (nc_inq_dimid(ncid, r.dim, &dimid) != NC_NOERR || nc_inq_dimlen(ncid, dimid, &len) != NC_NOERR) {
+        fault->code = VYR_M_NCDF_AGG_NODIM;
+        fault->path = path;
+        std::strcpy(fault->what, r.dim);
+        return false;
+    }
+    *length = static_cast<long>(len);
+    for (int i = 0; i < n_vars; i++) {
+        const joined_var &j = vars[i];
+        int varid, rank = 0, dimids[NC_MAX_VAR_DIMS];
+        nc_type type = NC_NAT;
+        fault->path = path;
+        std::strcpy(fault->what, j.name);
+        if (nc_inq_varid(ncid, j.name, &varid) != NC_NOERR ||
+            nc_inq_var(ncid, varid, nullptr, &type, &rank, dimids, nullptr) != NC_NOERR) {
+            fault->code = VYR_M_NCDF_AGG_NOVAR;
+            return false;
+        }
+        fault->code = VYR_M_NCDF_AGG_VARDIFFERS;
+        if (type != j.type) {
+            std::snprintf(fault->detail, sizeof fault->detail, "its type is %s, not %s", dataname(type),
+                          dataname(j.type));
+            return false;
+        }
+        if (rank != j.rank) {
+            std::snprintf(fault->detail, sizeof fault->detail, "it has %d dimensions, not %d", rank, j.rank);
+            return false;
+        }
+        if (dimids[j.k] != dimid) {
+            std::snprintf(fault->detail, sizeof fault->detail, "dimension %d is not %s", j.k, r.dim);
+            return false;
+        }
+        for (int d = 0; d < rank; d++) {
+            size_t l = 0;
+            nc_inq_dimlen(ncid, dimids[d], &l);
+            if (d != j.k && l != j.lengths[d]) {
+                char name[NC_MAX_NAME + 1] = "";
+                nc_inq_dimname(ncid, dimids[d], name);
+                std::snprintf(fault->detail, sizeof fault->detail, "its dimension %s has %zu elements, not %zu", name,
+                              l, j.lengths[d]);
+                return false;
+            }
+        }
+    }
+    fault->code = 0;
+    return true;
+}
+
+// The open file of f, opened again (closing the least recently used other
+// than the first) when it is closed; the library's status otherwise.
+int ensure_open(ncdf_joined &r, int f, int *ncid) {
+    ncdf_joined_file &file = r.files[f];
+    file.used = ++r.clock;
+    if (file.ncid >= 0) {
+        *ncid = file.ncid;
+        return NC_NOERR;
+    }
+    if (r.n_open >= max_open()) {
+        int lru = -1;
+        for (int i = 1; i < r.n; i++)
+            if (r.files[i].ncid >= 0 && (lru < 0 || r.files[i].used < r.files[lru].used)) lru = i;
+        if (lru > 0) {
+            nc_close(r.files[lru].ncid);
+            r.files[lru].ncid = -1;
+            r.n_open--;
+        }
+    }
+    int st = nc_open(file.path, NC_NOWRITE, &file.ncid);
+    if (st != NC_NOERR) {
+        file.ncid = -1;
+        return st;
+    }
+    r.n_open++;
+    *ncid = file.ncid;
+    return NC_NOERR;
+}
+
+int agg_write = 0, agg_nowrite = 0;
+VYR_VPTR agg_dim_v = nullptr;
+
+// clang-format off
+const VYR_KW_PAR agg_open_keywords[] = {
+    {"AGGDIM",  VYR_TYP_LONG, 1, VYR_KW_F_IN,   nullptr, &agg_dim_v},
+    {"NOWRITE", VYR_TYP_LONG, 1, VYR_KW_F_FLAG, nullptr, &agg_nowrite},
+    {"WRITE",   VYR_TYP_LONG, 1, VYR_KW_F_FLAG, nullptr, &agg_write},
+    {nullptr,   0,            0, 0,             nullptr, nullptr},
+};
+// clang-format on
+
+char *copy_text(const char *s) {
+    const size_t n = std::strlen(s);
+    char *c = static_cast<char *>(std::malloc(n + 1));
+    if (c) std::memcpy(c, s, n + 1);
+    return c;
+}
+
+} // namespace
+
+bool ncdf_agg_is_list(VYR_VPTR v) { return v->type == VYR_TYP_STRING && (v->flags & VYR_V_ARR); }
+
+VYR_VPTR ncdf_agg_open(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
+    ncerr = 0;
+    ncdf_setup_once();
+    VYR_VPTR args[1];
+    int kwfree = 0;
+    VYR_KWProcessByAddr(argc, argv, argk, agg_open_keywords, args, 1, &kwfree);
+    const VYR_ARRAY *list = args[0]->value.arr;
+    const auto *paths = reinterpret_cast<const VYR_STRING *>(list->data);
+    const int n = static_cast<int>(list->n_elts);
+    if (agg_write && !agg_nowrite) VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_AGG_WRITE, VYR_MSG_ERROR);
+    const char *dim_name = agg_dim_v ? VYR_NCDFStringArg(agg_dim_v) : nullptr;
+    const auto text = [&](int i) { return paths[i].s ? paths[i].s : ""; };
+    if (!ncdf_table_reserve()) VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_OPFAILED, VYR_MSG_IO_ERROR);
+
+    // From here to the end of the checks, only the library is called; a
+    // fault is issued once everything is closed and freed.
+    open_fault fault;
+    auto *r = static_cast<ncdf_joined *>(std::calloc(1, sizeof(ncdf_joined)));
+    auto *files = static_cast<ncdf_joined_file *>(std::calloc(static_cast<size_t>(n), sizeof(ncdf_joined_file)));
+    if (!r || !files) {
+        std::free(r);
+        std::free(files);
+        VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_OPFAILED, VYR_MSG_IO_ERROR);
+    }
+    r->files = files;
+    r->n = n;
+    r->dimid = -1;
+    for (int i = 0; i < n; i++) {
+        files[i].ncid = -1;
+        files[i].path = copy_text(text(i));
+    }
+    int root = -1;
+    int st = nc_open(text(0), NC_NOWRITE, &root);
+    if (st == NC_NOERR && (st = ncdf_check_opened(root, text(0), nullptr)) != NC_NOERR) {
+        nc_close(root);
+        root = -1;
+    }
+    if (st != NC_NOERR) {
+        fault.code = VYR_M_NCDF_OPEN_DEFAULT;
+        fault.status = st;
+        fault.path = text(0);
+    } else if (dim_name) {
+        if (nc_inq_dimid(root, dim_name, &r->dimid) != NC_NOERR) {
+            fault.code = VYR_M_NCDF_AGG_NODIM;
+            fault.path = text(0);
+            std::snprintf(fault.what, sizeof fault.what, "%s", dim_name);
+        }
+    } else if (nc_inq_unlimdim(root, &r->dimid) != NC_NOERR || r->dimid < 0) {
+        fault.code = VYR_M_NCDF_AGG_NORECDIM;
+        fault.path = text(0);
+    }
+    files[0].ncid = root;
+    r->n_open = 1;
+    if (!fault.code) {
+        nc_inq_dimname(root, r->dimid, r->dim);
+        int n_vars = 0;
+        joined_var *vars = joined_of(root, r->dimid, &n_vars);
+        size_t len0 = 0;
+        nc_inq_dimlen(root, r->dimid, &len0);
+        files[0].length = static_cast<long>(len0);
+        const int limit = max_open();
+        for (int i = 1; i < n && !fault.code; i++) {
+            int ncid = -1;
+            if ((st = nc_open(text(i), NC_NOWRITE, &ncid)) != NC_NOERR) {
+                fault.code = VYR_M_NCDF_OPEN_DEFAULT;
+                fault.status = st;
+                fault.path = text(i);
+                break;
+            }
+            if (!check_file(ncid, *r, vars, n_vars, text(i), &files[i].length, &fault)) {
+                nc_close(ncid);
+                break;
+            }
+            if (r->n_open < limit) {
+                files[i].ncid = ncid;
+                r->n_open++;
+            } else {
+                nc_close(ncid);
+            }
+        }
+        std::free(vars);
+    }
+    if (fault.code) {
+        // What the message names, copied out: the paths go with the record.
+        char path[4096], what[NC_MAX_NAME + 1], detail[sizeof fault.detail];
+        std::snprintf(path, sizeof path, "%s", fault.path);
+        std::snprintf(what, sizeof what, "%s", fault.what);
+        std::snprintf(detail, sizeof detail, "%s", fault.detail);
+        if (root >= 0) nc_close(root);
+        ncdf_joined_free(r);
+        if (fault.code == VYR_M_NCDF_OPEN_DEFAULT) ncdf_note_system_error(fault.status);
+        if (fault.code == VYR_M_NCDF_OPEN_DEFAULT)
+            VYR_MessageFromBlock(vyr_netcdf_msg_block, fault.code, VYR_MSG_IO_ERROR, path, ncdf_v2_code(fault.status));
+        if (fault.code == VYR_M_NCDF_AGG_VARDIFFERS)
+            VYR_MessageFromBlock(vyr_netcdf_msg_block, fault.code, VYR_MSG_IO_ERROR, what, path, detail);
+        if (fault.code == VYR_M_NCDF_AGG_NORECDIM)
+            VYR_MessageFromBlock(vyr_netcdf_msg_block, fault.code, VYR_MSG_IO_ERROR, path);
+        VYR_MessageFromBlock(vyr_netcdf_msg_block, fault.code, VYR_MSG_IO_ERROR, path, what);
+    }
+    long total = 0;
+    for (int i = 0; i < n; i++) {
+        files[i].first = total;
+        total += files[i].length;
+    }
+    r->total = total;
+    ncdf_dataset *d = ncdf_table_add(root, text(0), false);
+    d->joined = r;
+    if (kwfree) VYR_KWFree();
+    return ncdf_ok(root, 1);
+}
+
+bool ncdf_agg_dim_length(int cdfid, int dimid, long *len) {
+    const ncdf_joined *r = find(cdfid);
+    if (!r || dimid != r->dimid) return false;
+    *len = r->total;
+    return true;
+}
+
+bool ncdf_agg_joins(int cdfid, int, const ncdf_var &var, int *k) {
+    const ncdf_joined *r = find(cdfid);
+    if (!r || r->n < 2) return false;
+    for (int d = 0; d < var.rank; d++)
+        if (var.dimids[d] == r->dimid) {
+            *k = d;
+            return true;
+        }
+    return false;
+}
+
+int ncdf_agg_read(int cdfid, int varid, const ncdf_var &var, const ncdf_selection &sel, int k, size_t width,
+                  void *data, ncdf_agg_reader read, void *context) {
+    ncdf_joined &r = *find(cdfid);
+    char name[NC_MAX_NAME + 1] = "";
+    nc_inq_varname(cdfid, varid, name);
+    // The result is outer runs (the dimensions before k) of c indices of k,
+    // each of inner elements (the dimensions after k).
+    long outer = 1, inner = 1;
+    for (int d = 0; d < k; d++) outer *= sel.count[d];
+    for (int d = k + 1; d < var.rank; d++) inner *= sel.count[d];
+    const long s = sel.start[k], c = sel.count[k], step = sel.stride[k];
+    char *out = static_cast<char *>(data);
+    for (int f = 0; f < r.n; f++) {
+        const ncdf_joined_file &file = r.files[f];
+        if (file.length == 0) continue;
+        // The j of the selection whose index s + j * step lies in the file.
+        long lo = file.first <= s ? 0 : (file.first - s + step - 1) / step;
+        long hi = file.first + file.length <= s ? 0 : (file.first + file.length - s + step - 1) / step;
+        if (hi > c) hi = c;
+        if (lo >= hi) continue;
+        int ncid = -1, fvarid = -1;
+        int st = ensure_open(r, f, &ncid);
+        if (st == NC_NOERR) st = nc_inq_varid(ncid, name, &fvarid);
+        if (st != NC_NOERR) return st;
+        ncdf_selection piece = sel;
+        piece.start[k] = s + lo * step - file.first;
+        piece.count[k] = hi - lo;
+        const size_t run = static_cast<size_t>((hi - lo) * inner) * width;
+        if (outer == 1) {
+            st = read(ncid, fvarid, var, piece, out + static_cast<size_t>(lo * inner) * width, context);
+        } else {
+            // Read into a temporary of the host's, so that an abandoned read
+            // leaks nothing, then each run into its place.
+            VYR_VPTR tmp = nullptr;
+            char *buf = VYR_MakeTempVector(VYR_TYP_BYTE, static_cast<VYR_MEMINT>(run * outer), VYR_ARR_INI_NOP, &tmp);
+            st = read(ncid, fvarid, var, piece, buf, context);
+            if (st == NC_NOERR)
+                for (long o = 0; o < outer; o++)
+                    std::memcpy(out + (static_cast<size_t>(o * c + lo) * inner) * width, buf + static_cast<size_t>(o) * run,
+                                run);
+            VYR_Deltmp(tmp);
+        }
+        if (st != NC_NOERR) return st;
+    }
+    return NC_NOERR;
+}
+
+VYR_VPTR VYR_ncdf_agginq(int, VYR_VPTR argv[], VYR_KW_ARGS *) {
+    const int cdfid = get_cdfid(argv[0]);
+    const ncdf_dataset *d = ncdf_table_find(cdfid);
+    const ncdf_joined *r = d && cdfid == d->root ? d->joined : nullptr;
+    const int n = r ? r->n : 1;
+    VYR_MEMINT dims[2] = {1, n};
+    const VYR_STRUCT_TAG_DEF tags[] = {
+        {"FILES", n > 1 ? dims : nullptr, VYR_TYP_STRING, 0},
+        {"DIM", nullptr, VYR_TYP_STRING, 0},
+        {"LENGTHS", n > 1 ? dims : nullptr, VYR_TYP_INT64, 0},
+        {nullptr, nullptr, 0, 0},
+    };
+    VYR_VPTR result = nullptr;
+    char *base = VYR_MakeTempStruct(VYR_MakeStruct(nullptr, tags), 1, nullptr, &result, 1);
+    auto *files = reinterpret_cast<VYR_STRING *>(base);
+    auto *dim = files + n;
+    auto *lengths = reinterpret_cast<int64_t *>(dim + 1);
+    if (r) {
+        for (int i = 0; i < n; i++) {
+            VYR_StrStore(&files[i], r->files[i].path ? r->files[i].path : "");
+            lengths[i] = r->files[i].length;
+        }
+        VYR_StrStore(dim, r->dim);
+    } else {
+        VYR_StrStore(&files[0], d && d->path ? d->path : "");
+        char name[NC_MAX_NAME + 1] = "";
+        int unlim = -1;
+        size_t len = 0;
+        if (nc_inq_unlimdim(ncdf_root_of(cdfid), &unlim) == NC_NOERR && unlim >= 0) {
+            nc_inq_dimname(ncdf_root_of(cdfid), unlim, name);
+            nc_inq_dimlen(ncdf_root_of(cdfid), unlim, &len);
+        }
+        VYR_StrStore(dim, name);
+        lengths[0] = static_cast<int64_t>(len);
+    }
+    return result;
+}

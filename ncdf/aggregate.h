@@ -1,0 +1,44 @@
+// Internal to the module: many files as one dataset (aggregate.cpp).
+//
+// NCDF_OPEN of a list of files opens the first as the dataset the id names
+// (every inquiry answers from it) and records the others, joined along one
+// dimension of the root group. Only the joined dimension's length (the sum)
+// and the reads of joined variables need to know: ncdf_diminq asks
+// ncdf_agg_dim_length, NCDF_VARGET asks ncdf_agg_joins and reads through
+// ncdf_agg_read. The record (ncdf_joined) is the dataset entry's, plain
+// data from malloc, freed with the entry when the dataset closes.
+//
+//     long len;
+//     if (ncdf_agg_dim_length(cdfid, dimid, &len)) ...   // the sum over the files
+#pragma once
+
+#include <cstdint>
+
+#include "hyperslab.h"
+#include "vyr_host.h"
+
+// NCDF_OPEN of a STRING array of paths (AGGDIM=, /NOWRITE; /WRITE refused).
+VYR_VPTR ncdf_agg_open(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk);
+
+// Whether v, NCDF_OPEN's first argument, is a list of files (a STRING array).
+bool ncdf_agg_is_list(VYR_VPTR v);
+
+// True, with the sum of the files' lengths, when dimid of cdfid is a joined
+// dimension.
+bool ncdf_agg_dim_length(int cdfid, int dimid, long *len);
+
+// Whether a variable of cdfid is joined: true, with the position of the
+// joined dimension among its dimensions (netCDF order), when it has it.
+bool ncdf_agg_joins(int cdfid, int varid, const ncdf_var &var, int *k);
+
+// Reads the selection sel of a joined variable (k the joined dimension's
+// position) into data, n elements of the host width `width`, each file's
+// share from that file with read(ncid, varid, piece selection, into): the
+// same read as for one file. Returns the first failure's status.
+typedef int (*ncdf_agg_reader)(int ncid, int varid, const ncdf_var &var, const ncdf_selection &sel, void *into,
+                               void *context);
+int ncdf_agg_read(int cdfid, int varid, const ncdf_var &var, const ncdf_selection &sel, int k, size_t width,
+                  void *data, ncdf_agg_reader read, void *context);
+
+// NCDF_AGGINQ(id): {FILES, DIM, LENGTHS}.
+VYR_VPTR VYR_ncdf_agginq(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk);

@@ -30,15 +30,16 @@
 #include "options.h"
 #include "routines.h"
 #include "types.h"
+#include "time_units.h"
 #include "values.h"
 
 namespace {
 
-// The joined files of the dataset that cdfid names (its root id only:
-// groups are not joined yet); null for a dataset of one file.
+// The joined files of the dataset that cdfid (its root or a group) names;
+// null for a dataset of one file.
 ncdf_joined *find(int cdfid) {
     ncdf_dataset *d = ncdf_table_find(cdfid);
-    return d && cdfid == d->root ? d->joined : nullptr;
+    return d ? d->joined : nullptr;
 }
 
 int max_open() {
@@ -321,17 +322,135 @@ bool ncdf_agg_joins(int cdfid, int, const ncdf_var &var, int *k) {
     return false;
 }
 
-int ncdf_agg_read(int cdfid, int varid, const ncdf_var &var, const ncdf_selection &sel, int k, size_t width,
-                  void *data, ncdf_agg_reader read, void *context) {
+namespace {
+
+// A short text attribute of a variable into buf (size bytes); false when
+// absent, not text, or longer.
+bool short_text(int ncid, int varid, const char *name, char *buf, size_t size) {
+    nc_type type = NC_NAT;
+    size_t len = 0;
+    if (nc_inq_att(ncid, varid, name, &type, &len) != NC_NOERR || type != NC_CHAR || len >= size) return false;
+    if (nc_get_att_text(ncid, varid, name, buf) != NC_NOERR) return false;
+    buf[len] = '\0';
+    return true;
+}
+
+// A numeric attribute's first value; false when absent.
+bool first_number(int ncid, int varid, const char *name, double *v) {
+    size_t len = 0;
+    return nc_inq_attlen(ncid, varid, name, &len) == NC_NOERR && len == 1 &&
+           nc_get_att_double(ncid, varid, name, v) == NC_NOERR;
+}
+
+// Ends the call when the file's packing of a variable read without /DECODE
+// differs from the first file's: its raw numbers do not mean the same.
+void refuse_other_packing(int root_group, int varid, int ncid, int fvarid, const char *name, const char *path) {
+    static const char *const packing[] = {"scale_factor", "add_offset", "_FillValue"};
+    for (const char *att : packing) {
+        double a = 0, b = 0;
+        const bool has_a = first_number(root_group, varid, att, &a), has_b = first_number(ncid, fvarid, att, &b);
+        if (has_a != has_b || (has_a && a != b && !(a != a && b != b)))
+            VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_AGG_PACKING, VYR_MSG_ERROR, name, path, att);
+    }
+}
+
+// The time units of a variable in a file, when it has units "U since D":
+// false when it has none that parse (or no units at all).
+bool time_units_of(int ncid, int varid, char *units, size_t size, const ncdf_calendar **cal, ncdf_time_units *u) {
+    char calendar[64];
+    if (!short_text(ncid, varid, "units", units, size)) return false;
+    *cal = short_text(ncid, varid, "calendar", calendar, sizeof calendar) ? calendar_named(calendar)
+                                                                          : &calendar_default();
+    const char *why = nullptr;
+    return *cal && time_units_parse(units, **cal, u, &why) == TIME_OK;
+}
+
+// Converts the n values at data (of a host type) from the file's time
+// units to the first file's, when they differ: exactly, or the call ends.
+void convert_times(int root_group, int varid, int ncid, int fvarid, const char *name, const char *path, int host,
+                   void *data, size_t n) {
+    char first_text[512], units_text[512];
+    const ncdf_calendar *first_cal = nullptr, *cal = nullptr;
+    ncdf_time_units first, u;
+    if (!time_units_of(root_group, varid, first_text, sizeof first_text, &first_cal, &first)) return;
+    const bool parsed = time_units_of(ncid, fvarid, units_text, sizeof units_text, &cal, &u);
+    if (parsed && std::strcmp(units_text, first_text) == 0 && cal->id == first_cal->id) return;
+    if (!parsed)
+        VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_AGG_UNITS, VYR_MSG_ERROR, name, path,
+                             "has no time units that convert to the first file's");
+    if (cal->id != first_cal->id)
+        VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_AGG_UNITS, VYR_MSG_ERROR, name, path,
+                             "is in another calendar than in the first file");
+    for (size_t i = 0; i < n; i++) {
+        time_fault f = TIME_OK;
+        if (host == VYR_TYP_DOUBLE || host == VYR_TYP_FLOAT) {
+            double v = host == VYR_TYP_DOUBLE ? static_cast<double *>(data)[i] : static_cast<float *>(data)[i];
+            if (v != v) continue; // masked
+            f = time_convert(v, u, first, &v);
+            if (host == VYR_TYP_DOUBLE) static_cast<double *>(data)[i] = v;
+            else static_cast<float *>(data)[i] = static_cast<float>(v);
+        } else {
+            int64_t v = 0;
+            switch (host) {
+            case VYR_TYP_BYTE: v = static_cast<uint8_t *>(data)[i]; break;
+            case VYR_TYP_INT: v = static_cast<int16_t *>(data)[i]; break;
+            case VYR_TYP_LONG: v = static_cast<int32_t *>(data)[i]; break;
+            default: v = static_cast<int64_t *>(data)[i]; break;
+            }
+            int64_t us = 0, since = 0;
+            f = time_offset_of_integer(v, u.unit_us, &us);
+            if (f == TIME_OK && !time_between(first.reference, time_after(u.reference, us), &since)) f = TIME_BEYOND;
+            if (f == TIME_OK && since % first.unit_us != 0)
+                VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_AGG_UNITS, VYR_MSG_ERROR, name, path,
+                                     "holds integer times that are no whole number of the first file's units "
+                                     "(/DECODE reads them as numbers with fractions)");
+            v = since / first.unit_us;
+            switch (host) {
+            case VYR_TYP_BYTE: static_cast<uint8_t *>(data)[i] = static_cast<uint8_t>(v); break;
+            case VYR_TYP_INT: static_cast<int16_t *>(data)[i] = static_cast<int16_t>(v); break;
+            case VYR_TYP_LONG: static_cast<int32_t *>(data)[i] = static_cast<int32_t>(v); break;
+            default: static_cast<int64_t *>(data)[i] = v; break;
+            }
+        }
+        if (f != TIME_OK)
+            VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_AGG_UNITS, VYR_MSG_ERROR, name, path,
+                                 "holds a time beyond what the first file's units count");
+    }
+}
+
+size_t width_of(int host) {
+    switch (host) {
+    case VYR_TYP_BYTE: return 1;
+    case VYR_TYP_INT: return 2;
+    case VYR_TYP_LONG:
+    case VYR_TYP_FLOAT: return 4;
+    case VYR_TYP_STRING: return sizeof(VYR_STRING);
+    default: return 8;
+    }
+}
+
+} // namespace
+
+int ncdf_agg_read(int cdfid, int varid, const ncdf_var &var, const ncdf_selection &sel, int k, int host,
+                  bool decoded, void *data, ncdf_agg_reader read, void *context) {
     ncdf_joined &r = *find(cdfid);
+    const size_t width = width_of(host);
     char name[NC_MAX_NAME + 1] = "";
     nc_inq_varname(cdfid, varid, name);
+    // The group's path, to find the same group in every file.
+    char group[4096] = "/";
+    size_t group_len = 0;
+    const bool in_root = cdfid == ncdf_root_of(cdfid);
+    if (!in_root && (nc_inq_grpname_full(cdfid, &group_len, nullptr) != NC_NOERR || group_len >= sizeof group ||
+                     nc_inq_grpname_full(cdfid, nullptr, group) != NC_NOERR))
+        return NC_EBADGRPID;
     // The result is outer runs (the dimensions before k) of c indices of k,
     // each of inner elements (the dimensions after k).
     long outer = 1, inner = 1;
     for (int d = 0; d < k; d++) outer *= sel.count[d];
     for (int d = k + 1; d < var.rank; d++) inner *= sel.count[d];
     const long s = sel.start[k], c = sel.count[k], step = sel.stride[k];
+    if (s >= r.total) return NC_EINVALCOORDS;
     char *out = static_cast<char *>(data);
     for (int f = 0; f < r.n; f++) {
         const ncdf_joined_file &file = r.files[f];
@@ -341,28 +460,34 @@ int ncdf_agg_read(int cdfid, int varid, const ncdf_var &var, const ncdf_selectio
         long hi = file.first + file.length <= s ? 0 : (file.first + file.length - s + step - 1) / step;
         if (hi > c) hi = c;
         if (lo >= hi) continue;
-        int ncid = -1, fvarid = -1;
+        int ncid = -1, gid = -1, fvarid = -1;
         int st = ensure_open(r, f, &ncid);
-        if (st == NC_NOERR) st = nc_inq_varid(ncid, name, &fvarid);
+        if (st == NC_NOERR) {
+            gid = ncid;
+            if (!in_root) st = f == 0 ? (gid = cdfid, NC_NOERR) : nc_inq_grp_full_ncid(ncid, group, &gid);
+        }
+        if (st == NC_NOERR) st = nc_inq_varid(gid, name, &fvarid);
         if (st != NC_NOERR) return st;
+        if (f > 0 && !decoded) refuse_other_packing(cdfid, varid, gid, fvarid, name, file.path);
         ncdf_selection piece = sel;
         piece.start[k] = s + lo * step - file.first;
         piece.count[k] = hi - lo;
+        const size_t n_piece = static_cast<size_t>((hi - lo) * inner * outer);
         const size_t run = static_cast<size_t>((hi - lo) * inner) * width;
-        if (outer == 1) {
-            st = read(ncid, fvarid, var, piece, out + static_cast<size_t>(lo * inner) * width, context);
-        } else {
-            // Read into a temporary of the host's, so that an abandoned read
-            // leaks nothing, then each run into its place.
-            VYR_VPTR tmp = nullptr;
-            char *buf = VYR_MakeTempVector(VYR_TYP_BYTE, static_cast<VYR_MEMINT>(run * outer), VYR_ARR_INI_NOP, &tmp);
-            st = read(ncid, fvarid, var, piece, buf, context);
-            if (st == NC_NOERR)
-                for (long o = 0; o < outer; o++)
-                    std::memcpy(out + (static_cast<size_t>(o * c + lo) * inner) * width, buf + static_cast<size_t>(o) * run,
-                                run);
-            VYR_Deltmp(tmp);
-        }
+        // Read into a temporary of the host's when the runs interleave, so
+        // that an abandoned read leaks nothing, then each run into its place.
+        VYR_VPTR tmp = nullptr;
+        char *into = outer == 1 ? out + static_cast<size_t>(lo * inner) * width
+                                : VYR_MakeTempVector(VYR_TYP_BYTE, static_cast<VYR_MEMINT>(run * outer),
+                                                     VYR_ARR_INI_ZERO, &tmp);
+        st = read(gid, fvarid, var, piece, into, context);
+        if (st == NC_NOERR && f > 0 && host != VYR_TYP_STRING)
+            convert_times(cdfid, varid, gid, fvarid, name, file.path, host, into, n_piece);
+        if (st == NC_NOERR && outer > 1)
+            for (long o = 0; o < outer; o++)
+                std::memcpy(out + (static_cast<size_t>(o * c + lo) * inner) * width, into + static_cast<size_t>(o) * run,
+                            run);
+        VYR_Deltmp(tmp);
         if (st != NC_NOERR) return st;
     }
     return NC_NOERR;
@@ -371,7 +496,7 @@ int ncdf_agg_read(int cdfid, int varid, const ncdf_var &var, const ncdf_selectio
 VYR_VPTR VYR_ncdf_agginq(int, VYR_VPTR argv[], VYR_KW_ARGS *) {
     const int cdfid = get_cdfid(argv[0]);
     const ncdf_dataset *d = ncdf_table_find(cdfid);
-    const ncdf_joined *r = d && cdfid == d->root ? d->joined : nullptr;
+    const ncdf_joined *r = d ? d->joined : nullptr;
     const int n = r ? r->n : 1;
     VYR_MEMINT dims[2] = {1, n};
     const VYR_STRUCT_TAG_DEF tags[] = {

@@ -32,13 +32,18 @@ bool ncdf_agg_dim_length(int cdfid, int dimid, long *len);
 bool ncdf_agg_joins(int cdfid, int varid, const ncdf_var &var, int *k);
 
 // Reads the selection sel of a joined variable (k the joined dimension's
-// position) into data, n elements of the host width `width`, each file's
-// share from that file with read(ncid, varid, piece selection, into): the
-// same read as for one file. Returns the first failure's status.
+// position) into data, elements of the host type host, each file's share
+// from that file (the same group, the variable of the same name) with
+// read(ncid, varid, var, piece selection, into, context): the same read as
+// for one file. Time values in units that differ from the first file's are
+// converted to the first file's (refused in another calendar); read without
+// /DECODE (decoded false), a variable packed otherwise than in the first
+// file is refused. Returns the first failure's status; past the joined
+// dimension's end, NC_EINVALCOORDS.
 typedef int (*ncdf_agg_reader)(int ncid, int varid, const ncdf_var &var, const ncdf_selection &sel, void *into,
                                void *context);
-int ncdf_agg_read(int cdfid, int varid, const ncdf_var &var, const ncdf_selection &sel, int k, size_t width,
-                  void *data, ncdf_agg_reader read, void *context);
+int ncdf_agg_read(int cdfid, int varid, const ncdf_var &var, const ncdf_selection &sel, int k, int host,
+                  bool decoded, void *data, ncdf_agg_reader read, void *context);
 
 // NCDF_AGGINQ(id): {FILES, DIM, LENGTHS}.
 VYR_VPTR VYR_ncdf_agginq(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk);

@@ -175,4 +175,6 @@ MSG(VYR_M_NCDF_AGG_NODIM,                    -160, "%NThe file \"%s\" has no dim
 MSG(VYR_M_NCDF_AGG_NORECDIM,                 -161, "%NThe file \"%s\" has no unlimited dimension to join along; AGGDIM names one.") // IO_ERROR
 MSG(VYR_M_NCDF_AGG_NOVAR,                    -162, "%NThe file \"%s\" has no variable \"%s\", which the first file joins.") // IO_ERROR
 MSG(VYR_M_NCDF_AGG_VARDIFFERS,               -163, "%NVariable \"%s\" differs in the file \"%s\": %s.") // IO_ERROR
+MSG(VYR_M_NCDF_AGG_PACKING,                  -164, "%NVariable \"%s\" is packed otherwise in the file \"%s\" (its %s differs): its numbers mean other values there; /DECODE reads each file by its own packing.") // ERROR
+MSG(VYR_M_NCDF_AGG_UNITS,                    -165, "%NVariable \"%s\" of the file \"%s\" %s; its times cannot be joined.") // ERROR
 // clang-format on

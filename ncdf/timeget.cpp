@@ -12,6 +12,7 @@
 // NCDF_NUM2DATE gives (time.cpp).
 #include <cstring>
 
+#include "aggregate.h"
 #include "data_calls.h"
 #include "dim_inquiry.h"
 #include "errors.h"
@@ -62,6 +63,17 @@ const char *attribute_text(int cdfid, int varid, const char *name, VYR_VPTR *hol
         return text;
     }
     return nullptr;
+}
+
+// A joined variable's share of one file (aggregate.h), decoded by that
+// file's own attributes into doubles.
+int decode_share(int ncid, int varid, const ncdf_var &var, const ncdf_selection &sel, void *into, void *context) {
+    const bool strided = *static_cast<bool *>(context);
+    ncdf_packing pk;
+    packing_inquire(ncid, varid, var, &pk);
+    pk.result = VYR_TYP_DOUBLE;
+    decode_read(ncid, varid, var, sel, pk, strided, into);
+    return NC_NOERR;
 }
 
 struct variable_name {
@@ -125,7 +137,14 @@ VYR_VPTR VYR_ncdf_timeget(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
         one = decode_element(pk, &stored, &decoded) ? __builtin_nan("") : decoded.d;
     } else {
         values = reinterpret_cast<double *>(VYR_MakeTempVector(VYR_TYP_DOUBLE, n, VYR_ARR_INI_NOP, &values_holder));
-        decode_read(cdfid, varid, var, sel, pk, keys.stride != nullptr, values);
+        bool strided = keys.stride != nullptr;
+        int k = -1;
+        if (ncdf_agg_joins(cdfid, varid, var, &k)) {
+            int st = ncdf_agg_read(cdfid, varid, var, sel, k, VYR_TYP_DOUBLE, true, values, decode_share, &strided);
+            if (st != NC_NOERR) error_putget(st, cdfid, varid);
+        } else {
+            decode_read(cdfid, varid, var, sel, pk, strided, values);
+        }
     }
 
     // The shape of NCDF_VARGET's result: the counts in host order, a scalar

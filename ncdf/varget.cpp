@@ -168,15 +168,26 @@ int read_share(int ncid, int varid, const ncdf_var &var, const ncdf_selection &s
     return NC_NOERR;
 }
 
-size_t host_width(int host) {
-    switch (host) {
-    case VYR_TYP_BYTE: return 1;
-    case VYR_TYP_INT: return 2;
-    case VYR_TYP_LONG:
-    case VYR_TYP_FLOAT: return 4;
-    case VYR_TYP_STRING: return sizeof(VYR_STRING);
-    default: return 8;
-    }
+// The single element at start of a joined variable, read from the file that
+// holds it and stored into out as a scalar (decoded, when decoding); false
+// when the variable is not joined.
+bool read_joined_element(const putget_call &c, bool decoding, VYR_VPTR out) {
+    int k = -1;
+    if (!ncdf_agg_joins(c.cdfid, c.varid, c.var, &k)) return false;
+    ncdf_selection one = c.sel;
+    for (int d = 0; d < c.var.rank; d++) one.count[d] = one.stride[d] = 1;
+    ncdf_packing pk;
+    if (decoding) packing_inquire(c.cdfid, c.varid, c.var, &pk);
+    const int host = decoding ? pk.result : result_type(c.var, c.varid);
+    VYR_ALLTYPES buffer{};
+    joined_read j{decoding, false, decoding ? pk.result : 0, 0};
+    void *into = host == VYR_TYP_STRING ? static_cast<void *>(&buffer.str) : &buffer;
+    int st = ncdf_agg_read(c.cdfid, c.varid, c.var, one, k, host, decoding, into, read_share, &j);
+    if (st != NC_NOERR) error_putget(st, c.cdfid, c.varid);
+    VYR_StoreScalar(out, host, &buffer);
+    if (host == VYR_TYP_STRING) VYR_StrStore(&buffer.str, nullptr);
+    report_missing(c.keys.missing, j.missing);
+    return true;
 }
 
 // Whether out already is an array of type whose dimensions are the counts.
@@ -284,7 +295,7 @@ void VYR_ncdf_varget(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
     if (ncdf_agg_joins(c.cdfid, c.varid, c.var, &joined_at)) {
         joined_read j{decoding, strided, decoding ? pk.result : 0, 0};
         const int host = decoding ? pk.result : result_type(c.var, c.varid);
-        int st = ncdf_agg_read(c.cdfid, c.varid, c.var, c.sel, joined_at, host_width(host), dest.data, read_share, &j);
+        int st = ncdf_agg_read(c.cdfid, c.varid, c.var, c.sel, joined_at, host, decoding, dest.data, read_share, &j);
         if (st != NC_NOERR) error_putget(st, c.cdfid, c.varid);
         missing = j.missing;
     } else if (decoding)
@@ -304,7 +315,9 @@ void VYR_ncdf_varget1(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
     // Only the element's index is needed; STRIDE is accepted and unused.
     take_keyword(KEY_OFFSET, c.keys.offset, c.sel.start, c.var.rank);
 
-    if (decoding) {
+    if (read_joined_element(c, decoding, c.args[2])) {
+        // many files as one: done
+    } else if (decoding) {
         read_decoded_element(c.cdfid, c.varid, c.var, c.sel.start, c.args[2], c.keys.missing);
     } else {
         read_element(c.cdfid, c.varid, c.var, c.sel.start, c.args[2]);

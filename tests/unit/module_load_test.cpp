@@ -37,19 +37,19 @@ using Calls = std::vector<std::string>;
 
 TEST_F(ModuleLoad, BlockDefinitionFailsSoNothingIsRegistered) {
     EXPECT_EQ(load_failing_block(), 0);
-    EXPECT_EQ(calls, Calls{"define VYR_MBLK_NCDF 164"});
+    EXPECT_EQ(calls, Calls{"define VYR_MBLK_NCDF 166"});
     EXPECT_TRUE(vyr::rt::routine_list().empty());
 }
 
 TEST_F(ModuleLoad, FirstRegistrationFailsSoTheSecondIsNotTried) {
     EXPECT_EQ(load_failing_registration(1), 0);
-    EXPECT_EQ(calls, (Calls{"define VYR_MBLK_NCDF 164", "add 26 1"}));
+    EXPECT_EQ(calls, (Calls{"define VYR_MBLK_NCDF 166", "add 26 1"}));
     EXPECT_TRUE(vyr::rt::routine_list().empty());
 }
 
 TEST_F(ModuleLoad, SecondRegistrationFails) {
     EXPECT_EQ(load_failing_registration(2), 0);
-    EXPECT_EQ(calls, (Calls{"define VYR_MBLK_NCDF 164", "add 26 1", "add 14 0"}));
+    EXPECT_EQ(calls, (Calls{"define VYR_MBLK_NCDF 166", "add 26 1", "add 14 0"}));
     EXPECT_EQ(vyr::rt::routine_list().size(), 26u); // the functions stay as registered
 }
 
@@ -90,7 +90,7 @@ const Entry registration[] = {
 
 TEST_F(ModuleLoad, AcceptingHostGetsEveryRoutine) {
     EXPECT_EQ(load({}), 1);
-    EXPECT_EQ(calls, (Calls{"define VYR_MBLK_NCDF 164", "add 26 1", "add 14 0"}));
+    EXPECT_EQ(calls, (Calls{"define VYR_MBLK_NCDF 166", "add 26 1", "add 14 0"}));
     auto all = vyr::rt::routine_list();
     ASSERT_EQ(all.size(), std::size(registration));
     int functions = 0, without_keywords = 0;

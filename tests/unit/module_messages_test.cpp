@@ -181,6 +181,8 @@ const NamedCode known_messages[] = {
     {-161, "VYR_M_NCDF_AGG_NORECDIM"},
     {-162, "VYR_M_NCDF_AGG_NOVAR"},
     {-163, "VYR_M_NCDF_AGG_VARDIFFERS"},
+    {-164, "VYR_M_NCDF_AGG_PACKING"},
+    {-165, "VYR_M_NCDF_AGG_UNITS"},
 };
 // clang-format on
 

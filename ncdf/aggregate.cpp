@@ -87,10 +87,33 @@ joined_var *joined_of(int root, int dimid, int *n) {
     return vars;
 }
 
+// Whether an attribute is the same (or absent in both) on two variables.
+bool same_attribute(int ncid_a, int varid_a, int ncid_b, int varid_b, const char *name) {
+    nc_type ta = NC_NAT, tb = NC_NAT;
+    size_t la = 0, lb = 0;
+    const bool has_a = nc_inq_att(ncid_a, varid_a, name, &ta, &la) == NC_NOERR;
+    const bool has_b = nc_inq_att(ncid_b, varid_b, name, &tb, &lb) == NC_NOERR;
+    if (!has_a || !has_b) return has_a == has_b;
+    if (ta != tb || la != lb || ta > NC_DOUBLE) return false; // strings and the newer types: compared at the read
+    int size = 0;
+    if (nc_inq_type(ncid_a, ta, nullptr, nullptr) != NC_NOERR) return false;
+    size = nctypelen(ta);
+    char a[512], b[512];
+    if (la * static_cast<size_t>(size) > sizeof a) return false;
+    return nc_get_att(ncid_a, varid_a, name, a) == NC_NOERR && nc_get_att(ncid_b, varid_b, name, b) == NC_NOERR &&
+           std::memcmp(a, b, la * static_cast<size_t>(size)) == 0;
+}
+
+// The attributes that make a joined variable's values mean other things
+// from file to file; when all are the same, reads need not look at them.
+const char *const meaning_attributes[] = {"units", "calendar", "scale_factor", "add_offset", "_FillValue"};
+
 // Checks file f (open as ncid) against the first: the joined dimension and
 // every joined variable. Sets *length; returns false with fault filled.
-bool check_file(int ncid, const ncdf_joined &r, const joined_var *vars, int n_vars, const char *path, long *length,
-                open_fault *fault) {
+bool check_file(int ncid, const ncdf_joined &r, int root, const joined_var *vars, int n_vars, const char *path,
+                ncdf_joined_file *file, open_fault *fault) {
+    long *length = &file->length;
+    file->plain = true;
     int dimid = -1;
     size_t len = 0;
     if (nc_inq_dimid(ncid, r.dim, &dimid) != NC_NOERR || nc_inq_dimlen(ncid, dimid, &len) != NC_NOERR) {
@@ -125,6 +148,10 @@ bool check_file(int ncid, const ncdf_joined &r, const joined_var *vars, int n_va
             std::snprintf(fault->detail, sizeof fault->detail, "dimension %d is not %s", j.k, r.dim);
             return false;
         }
+        int first_varid = -1;
+        nc_inq_varid(root, j.name, &first_varid);
+        for (const char *att : meaning_attributes)
+            file->plain = file->plain && same_attribute(root, first_varid, ncid, varid, att);
         for (int d = 0; d < rank; d++) {
             size_t l = 0;
             nc_inq_dimlen(ncid, dimids[d], &l);
@@ -262,7 +289,7 @@ VYR_VPTR ncdf_agg_open(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
                 fault.path = text(i);
                 break;
             }
-            if (!check_file(ncid, *r, vars, n_vars, text(i), &files[i].length, &fault)) {
+            if (!check_file(ncid, *r, root, vars, n_vars, text(i), &files[i], &fault)) {
                 nc_close(ncid);
                 break;
             }
@@ -452,7 +479,16 @@ int ncdf_agg_read(int cdfid, int varid, const ncdf_var &var, const ncdf_selectio
     const long s = sel.start[k], c = sel.count[k], step = sel.stride[k];
     if (s >= r.total) return NC_EINVALCOORDS;
     char *out = static_cast<char *>(data);
-    for (int f = 0; f < r.n; f++) {
+    // From the file that holds index s (the files' first indices ascend) to
+    // the one that holds the last index reached.
+    int from = 0, to = r.n;
+    while (to - from > 1) {
+        const int mid = from + (to - from) / 2;
+        if (r.files[mid].first <= s) from = mid;
+        else to = mid;
+    }
+    const long last = s + (c - 1) * step;
+    for (int f = from; f < r.n && r.files[f].first <= last; f++) {
         const ncdf_joined_file &file = r.files[f];
         if (file.length == 0) continue;
         // The j of the selection whose index s + j * step lies in the file.
@@ -468,7 +504,8 @@ int ncdf_agg_read(int cdfid, int varid, const ncdf_var &var, const ncdf_selectio
         }
         if (st == NC_NOERR) st = nc_inq_varid(gid, name, &fvarid);
         if (st != NC_NOERR) return st;
-        if (f > 0 && !decoded) refuse_other_packing(cdfid, varid, gid, fvarid, name, file.path);
+        const bool checked = in_root && file.plain; // nothing differs (found at open)
+        if (f > 0 && !decoded && !checked) refuse_other_packing(cdfid, varid, gid, fvarid, name, file.path);
         ncdf_selection piece = sel;
         piece.start[k] = s + lo * step - file.first;
         piece.count[k] = hi - lo;
@@ -481,7 +518,7 @@ int ncdf_agg_read(int cdfid, int varid, const ncdf_var &var, const ncdf_selectio
                                 : VYR_MakeTempVector(VYR_TYP_BYTE, static_cast<VYR_MEMINT>(run * outer),
                                                      VYR_ARR_INI_ZERO, &tmp);
         st = read(gid, fvarid, var, piece, into, context);
-        if (st == NC_NOERR && f > 0 && host != VYR_TYP_STRING)
+        if (st == NC_NOERR && f > 0 && !checked && host != VYR_TYP_STRING)
             convert_times(cdfid, varid, gid, fvarid, name, file.path, host, into, n_piece);
         if (st == NC_NOERR && outer > 1)
             for (long o = 0; o < outer; o++)

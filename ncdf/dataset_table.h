@@ -37,6 +37,7 @@ struct ncdf_joined_file {
     long length; // its length of the joined dimension
     int ncid;
     unsigned long used; // when a read last reached it
+    bool plain; // its root variables have the first file's units, calendar and packing
 };
 
 struct ncdf_joined {

@@ -520,10 +520,14 @@ int ncdf_agg_read(int cdfid, int varid, const ncdf_var &var, const ncdf_selectio
         st = read(gid, fvarid, var, piece, into, context);
         if (st == NC_NOERR && f > 0 && !checked && host != VYR_TYP_STRING)
             convert_times(cdfid, varid, gid, fvarid, name, file.path, host, into, n_piece);
-        if (st == NC_NOERR && outer > 1)
-            for (long o = 0; o < outer; o++)
-                std::memcpy(out + (static_cast<size_t>(o * c + lo) * inner) * width, into + static_cast<size_t>(o) * run,
-                            run);
+        if (st == NC_NOERR && outer > 1) {
+            for (long o = 0; o < outer; o++) {
+                char *to = out + (static_cast<size_t>(o * c + lo) * inner) * width;
+                if (host == VYR_TYP_STRING) // the texts of an array refilled in place go first
+                    for (size_t e = 0; e < run / width; e++) VYR_StrStore(reinterpret_cast<VYR_STRING *>(to) + e, nullptr);
+                std::memcpy(to, into + static_cast<size_t>(o) * run, run);
+            }
+        }
         VYR_Deltmp(tmp);
         if (st != NC_NOERR) return st;
     }

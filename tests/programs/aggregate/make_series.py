@@ -63,3 +63,11 @@ for i, n in enumerate([4, 1, 2]):
         d.createDimension("x", n)
         v = d.createVariable("z", "i4", ("y", "x"))
         v[:] = np.arange(2 * n).reshape(2, n) + 10 * i
+
+# Strings joined along their second dimension: label(lon, time), netCDF-4.
+for i, n in enumerate([1, 2]):
+    with netCDF4.Dataset(f"str_{i + 1}.nc", "w", format="NETCDF4") as d:
+        d.createDimension("lon", 3)
+        d.createDimension("time", None)
+        v = d.createVariable("label", str, ("lon", "time"))
+        v[:] = np.array([[f"f{i}x{x}t{t}" for t in range(n)] for x in range(3)], dtype=object)

@@ -50,11 +50,13 @@ int max_open() {
 
 // A joined variable of the first file, as the others must have it.
 struct joined_var {
+    char path[512]; // its group's, "/" for the root group
+    int group;      // its group in the first file
     char name[NC_MAX_NAME + 1];
     nc_type type;
     int rank;
     int k; // the joined dimension's position
-    size_t lengths[NC_MAX_VAR_DIMS];
+    size_t lengths[VYR_MAX_ARRAY_DIM]; // of the first dimensions (no more are read)
 };
 
 // What went wrong at open, for the message issued once everything is freed.
@@ -62,28 +64,57 @@ struct open_fault {
     int code = 0;           // the message; 0 for none
     int status = NC_NOERR;  // the library's code, for VYR_M_NCDF_OPEN_DEFAULT
     const char *path = "";
-    char what[NC_MAX_NAME + 1] = "";
+    char what[1024] = "";
     char detail[2 * NC_MAX_NAME + 64] = "";
 };
 
-// The joined variables of the first file, into a malloc'd array (*n of them).
-joined_var *joined_of(int root, int dimid, int *n) {
+// Adds the joined variables of group gid and of the groups inside it to
+// *vars (*n of them, room for *room; malloc'd); false when out of memory.
+bool collect_joined(int gid, int dimid, joined_var **vars, int *n, int *room) {
+    char path[512] = "/";
+    size_t len = 0;
+    if (nc_inq_grpname_full(gid, &len, nullptr) == NC_NOERR && len < sizeof path)
+        nc_inq_grpname_full(gid, nullptr, path);
     int nvars = 0;
-    *n = 0;
-    if (nc_inq_nvars(root, &nvars) != NC_NOERR || nvars <= 0) return nullptr;
-    auto *vars = static_cast<joined_var *>(std::calloc(static_cast<size_t>(nvars), sizeof(joined_var)));
-    if (!vars) return nullptr;
+    nc_inq_nvars(gid, &nvars);
     for (int v = 0; v < nvars; v++) {
-        joined_var &j = vars[*n];
+        if (*n == *room) {
+            const int more = *room ? 2 * *room : 16;
+            auto *grown = static_cast<joined_var *>(std::realloc(*vars, sizeof(joined_var) * static_cast<size_t>(more)));
+            if (!grown) return false;
+            *vars = grown;
+            *room = more;
+        }
+        joined_var &j = (*vars)[*n];
+        j = joined_var{};
         int dimids[NC_MAX_VAR_DIMS];
-        if (nc_inq_var(root, v, j.name, &j.type, &j.rank, dimids, nullptr) != NC_NOERR) continue;
+        if (nc_inq_var(gid, v, j.name, &j.type, &j.rank, dimids, nullptr) != NC_NOERR) continue;
+        std::memcpy(j.path, path, sizeof path);
+        j.group = gid;
         j.k = -1;
         for (int d = 0; d < j.rank; d++) {
             if (dimids[d] == dimid) j.k = d;
-            nc_inq_dimlen(root, dimids[d], &j.lengths[d]);
+            if (d < VYR_MAX_ARRAY_DIM) nc_inq_dimlen(gid, dimids[d], &j.lengths[d]);
         }
         if (j.k >= 0) (*n)++;
     }
+    int ngroups = 0;
+    if (nc_inq_grps(gid, &ngroups, nullptr) != NC_NOERR || ngroups <= 0) return true;
+    int *groups = static_cast<int *>(std::malloc(sizeof(int) * static_cast<size_t>(ngroups)));
+    if (!groups) return false;
+    bool ok = nc_inq_grps(gid, nullptr, groups) == NC_NOERR;
+    for (int g = 0; ok && g < ngroups; g++) ok = collect_joined(groups[g], dimid, vars, n, room);
+    std::free(groups);
+    return ok;
+}
+
+// The joined variables of the first file, every group's, into a malloc'd
+// array (*n of them); null when there are none or no memory.
+joined_var *joined_of(int root, int dimid, int *n) {
+    joined_var *vars = nullptr;
+    int room = 0;
+    *n = 0;
+    collect_joined(root, dimid, &vars, n, &room);
     return vars;
 }
 
@@ -110,7 +141,7 @@ const char *const meaning_attributes[] = {"units", "calendar", "scale_factor", "
 
 // Checks file f (open as ncid) against the first: the joined dimension and
 // every joined variable. Sets *length; returns false with fault filled.
-bool check_file(int ncid, const ncdf_joined &r, int root, const joined_var *vars, int n_vars, const char *path,
+bool check_file(int ncid, const ncdf_joined &r, const joined_var *vars, int n_vars, const char *path,
                 ncdf_joined_file *file, open_fault *fault) {
     long *length = &file->length;
     file->plain = true;
@@ -125,12 +156,15 @@ bool check_file(int ncid, const ncdf_joined &r, int root, const joined_var *vars
     *length = static_cast<long>(len);
     for (int i = 0; i < n_vars; i++) {
         const joined_var &j = vars[i];
-        int varid, rank = 0, dimids[NC_MAX_VAR_DIMS];
+        int gid = ncid, varid, rank = 0, dimids[NC_MAX_VAR_DIMS];
         nc_type type = NC_NAT;
+        const bool in_root = std::strcmp(j.path, "/") == 0;
         fault->path = path;
-        std::strcpy(fault->what, j.name);
-        if (nc_inq_varid(ncid, j.name, &varid) != NC_NOERR ||
-            nc_inq_var(ncid, varid, nullptr, &type, &rank, dimids, nullptr) != NC_NOERR) {
+        if (in_root) std::snprintf(fault->what, sizeof fault->what, "%s", j.name);
+        else std::snprintf(fault->what, sizeof fault->what, "%s/%s", j.path, j.name);
+        if ((!in_root && nc_inq_grp_full_ncid(ncid, j.path, &gid) != NC_NOERR) ||
+            nc_inq_varid(gid, j.name, &varid) != NC_NOERR ||
+            nc_inq_var(gid, varid, nullptr, &type, &rank, dimids, nullptr) != NC_NOERR) {
             fault->code = VYR_M_NCDF_AGG_NOVAR;
             return false;
         }
@@ -149,15 +183,15 @@ bool check_file(int ncid, const ncdf_joined &r, int root, const joined_var *vars
             return false;
         }
         int first_varid = -1;
-        nc_inq_varid(root, j.name, &first_varid);
+        nc_inq_varid(j.group, j.name, &first_varid);
         for (const char *att : meaning_attributes)
-            file->plain = file->plain && same_attribute(root, first_varid, ncid, varid, att);
-        for (int d = 0; d < rank; d++) {
+            file->plain = file->plain && same_attribute(j.group, first_varid, gid, varid, att);
+        for (int d = 0; d < rank && d < VYR_MAX_ARRAY_DIM; d++) {
             size_t l = 0;
-            nc_inq_dimlen(ncid, dimids[d], &l);
+            nc_inq_dimlen(gid, dimids[d], &l);
             if (d != j.k && l != j.lengths[d]) {
                 char name[NC_MAX_NAME + 1] = "";
-                nc_inq_dimname(ncid, dimids[d], name);
+                nc_inq_dimname(gid, dimids[d], name);
                 std::snprintf(fault->detail, sizeof fault->detail, "its dimension %s has %zu elements, not %zu", name,
                               l, j.lengths[d]);
                 return false;
@@ -289,7 +323,7 @@ VYR_VPTR ncdf_agg_open(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
                 fault.path = text(i);
                 break;
             }
-            if (!check_file(ncid, *r, root, vars, n_vars, text(i), &files[i], &fault)) {
+            if (!check_file(ncid, *r, vars, n_vars, text(i), &files[i], &fault)) {
                 nc_close(ncid);
                 break;
             }
@@ -304,7 +338,7 @@ VYR_VPTR ncdf_agg_open(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
     }
     if (fault.code) {
         // What the message names, copied out: the paths go with the record.
-        char path[4096], what[NC_MAX_NAME + 1], detail[sizeof fault.detail];
+        char path[4096], what[sizeof fault.what], detail[sizeof fault.detail];
         std::snprintf(path, sizeof path, "%s", fault.path);
         std::snprintf(what, sizeof what, "%s", fault.what);
         std::snprintf(detail, sizeof detail, "%s", fault.detail);
@@ -504,7 +538,7 @@ int ncdf_agg_read(int cdfid, int varid, const ncdf_var &var, const ncdf_selectio
         }
         if (st == NC_NOERR) st = nc_inq_varid(gid, name, &fvarid);
         if (st != NC_NOERR) return st;
-        const bool checked = in_root && file.plain; // nothing differs (found at open)
+        const bool checked = file.plain; // nothing differs (found at open)
         if (f > 0 && !decoded && !checked) refuse_other_packing(cdfid, varid, gid, fvarid, name, file.path);
         ncdf_selection piece = sel;
         piece.start[k] = s + lo * step - file.first;

@@ -532,6 +532,11 @@ int ncdf_agg_read(int cdfid, int varid, const ncdf_var &var, const ncdf_selectio
         if (lo >= hi) continue;
         int ncid = -1, gid = -1, fvarid = -1;
         int st = ensure_open(r, f, &ncid);
+        if (st != NC_NOERR) { // gone or changed since the open: named, as NCDF_OPEN names it
+            ncdf_note_system_error(st);
+            VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_OPEN_DEFAULT, VYR_MSG_IO_ERROR, file.path,
+                                 ncdf_v2_code(st));
+        }
         if (st == NC_NOERR) {
             gid = ncid;
             if (!in_root) st = f == 0 ? (gid = cdfid, NC_NOERR) : nc_inq_grp_full_ncid(ncid, group, &gid);

@@ -7,7 +7,8 @@ dataset, reads the whole series of one grid point, a time step from the
 middle, and a stride that visits files in turn, and prints sums that this
 script knows. Then the same reads with VYR_NCDF_MAX_OPEN=3, so that nearly
 every file is closed and opened again, least recently used first, while
-the reads go back and forth.
+the reads go back and forth; and a file removed after the open, which the
+read that reaches it names.
 
     many_files.py --vyr build/vyr [--n 10000]
 """
@@ -65,6 +66,17 @@ def main():
             ok = r.returncode == 0 and [float(x) for x in got] == [float(x) for x in want]
             bad += not ok
             print(f"{env or 'default limit'}: {'ok' if ok else 'FAILED'}: got {got!r} {r.stderr.strip()!r}, want {want!r}")
+        # A file removed after the open, when the limit has closed it: the read
+        # that reaches it names it.
+        gone = f"{tmp}/f{n - 2:05d}.nc"
+        prog = (f"id = NCDF_OPEN(FILES('{tmp}/f*.nc'))\nREMOVE, '{gone}'\n"
+                f"TRY\n  NCDF_VARGET, id, 'time', t\nCATCH e\n  PRINT, e.TEXT\nEND\nNCDF_CLOSE, id")
+        r = subprocess.run([args.vyr, "-e", prog], capture_output=True, text=True,
+                           env={**os.environ, "VYR_NCDF_MAX_OPEN": "3"})
+        want_text = f'NCDF_VARGET: Unable to open the file "{gone}". (NC_ERROR=-31)'
+        ok = r.returncode == 0 and r.stdout.strip() == want_text
+        bad += not ok
+        print(f"a file removed: {'ok' if ok else 'FAILED'}: got {r.stdout.strip()!r} {r.stderr.strip()!r}")
     return 1 if bad else 0
 
 

@@ -36,7 +36,21 @@ void append_element(std::string &out, int type, const char *p, bool quoted) {
     out.append(rt::scalar_text(type, one));
 }
 
-void append_struct(std::string &out, const VYR_VARIABLE &s) {
+// Where PRINT's text goes: the string, which flush (when given) writes out
+// and empties whenever it has grown past a block.
+struct Printing {
+    std::string &out;
+    void (*flush)(std::string &) = nullptr;
+    void element_done() {
+        if (flush && out.size() >= block) flush(out);
+    }
+    static constexpr size_t block = size_t(64) << 10;
+};
+
+void literal_into(Printing &p, const VYR_VARIABLE &v);
+
+void append_struct(Printing &p, const VYR_VARIABLE &s) {
+    std::string &out = p.out;
     VYR_StructDefPtr d = s.value.s.sdef;
     out += '{';
     for (int i = 0, n = rt::struct_field_count(d); i < n; i++) {
@@ -45,42 +59,44 @@ void append_struct(std::string &out, const VYR_VARIABLE &s) {
         out += ": ";
         Scratch f;
         rt::struct_get_field(f.v, s, i);
-        append_literal(out, f.v);
+        literal_into(p, f.v);
     }
     out += '}';
 }
 
 // Elements [from, from + count of dimension k and below) in brackets.
-void append_nested(std::string &out, const VYR_VARIABLE &v, int k, VYR_MEMINT from, VYR_MEMINT span) {
+void append_nested(Printing &p, const VYR_VARIABLE &v, int k, VYR_MEMINT from, VYR_MEMINT span) {
+    std::string &out = p.out;
     const VYR_ARRAY &a = *v.value.arr;
     size_t elt = size_t(rt::type_size(v.type));
     out += '[';
     VYR_MEMINT inner = span / a.dim[k];
     for (VYR_MEMINT i = 0; i < a.dim[k]; i++) {
         if (i) out += ", ";
-        if (k == 0) append_element(out, v.type, a.data + (from + i) * elt, true);
-        else append_nested(out, v, k - 1, from + i * inner, inner);
+        if (k == 0) {
+            append_element(out, v.type, a.data + (from + i) * elt, true);
+            p.element_done();
+        } else {
+            append_nested(p, v, k - 1, from + i * inner, inner);
+        }
     }
     out += ']';
+}
+
+void literal_into(Printing &p, const VYR_VARIABLE &v) {
+    if (v.type == VYR_TYP_STRUCT) append_struct(p, v);
+    else if (!is_array(v)) append_element(p.out, v.type, reinterpret_cast<const char *>(&v.value), true);
+    else append_nested(p, v, v.value.arr->n_dim - 1, 0, v.value.arr->n_elts);
 }
 
 } // namespace
 
 namespace {
 
-// Where PRINT's text goes: the string, which flush (when given) writes out
-// and empties whenever it has grown past a block.
-struct Printing {
-    std::string &out;
-    void (*flush)(std::string &) = nullptr;
-};
-
-constexpr size_t print_block = size_t(64) << 10;
-
 void print_into(Printing &p, const VYR_VARIABLE &v) {
     std::string &out = p.out;
     if (v.type == VYR_TYP_STRUCT) {
-        append_struct(out, v);
+        append_struct(p, v);
         return;
     }
     if (!is_array(v)) {
@@ -93,7 +109,7 @@ void print_into(Printing &p, const VYR_VARIABLE &v) {
     for (VYR_MEMINT i = 0; i < a.n_elts; i++) {
         if (i) out += (i % run == 0) ? '\n' : ' ';
         append_element(out, v.type, a.data + i * elt, false);
-        if (p.flush && out.size() >= print_block) p.flush(out);
+        p.element_done();
     }
 }
 
@@ -123,9 +139,8 @@ void print_values(const VYR_VARIABLE *const *values, int n) {
 }
 
 void append_literal(std::string &out, const VYR_VARIABLE &v) {
-    if (v.type == VYR_TYP_STRUCT) append_struct(out, v);
-    else if (!is_array(v)) append_element(out, v.type, reinterpret_cast<const char *>(&v.value), true);
-    else append_nested(out, v, v.value.arr->n_dim - 1, 0, v.value.arr->n_elts);
+    Printing p{out};
+    literal_into(p, v);
 }
 
 std::string info_line(const VYR_VARIABLE &v) { return info_line(v, VYR_VarName(const_cast<VYR_VPTR>(&v))); }

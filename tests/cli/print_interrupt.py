@@ -51,6 +51,7 @@ def case(name, args, stdin_text):
 case("PRINT in a program", ["-e", "x = RAMP(30000000)\nPRINT, 'start', x"], None)
 case("PRINT at the prompt, from a pipe", [], "x = RAMP(30000000)\nPRINT, x\nPRINT, 'never'\n")
 case("PRINT of a 2-D array", ["-e", "PRINT, RAMP(1000, 30000, /DOUBLE)"], None)
+case("PRINT of a structure with a huge field", ["-e", "PRINT, STRUCT('A', 1, 'B', RAMP(1000, 20000))"], None)
 
 for f in failed:
     print("FAILED:", f)

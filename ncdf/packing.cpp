@@ -379,6 +379,14 @@ int64_t decode_read(int cdfid, int varid, const ncdf_var &var, const ncdf_select
     });
 }
 
+int64_t decode_values(const ncdf_packing &pk, const void *stored, void *out, size_t n) {
+    return with_type(pk.view, [&](auto t) -> int64_t {
+        using T = decltype(t);
+        if (pk.result == VYR_TYP_DOUBLE) return decoder<T, double>(pk).run(stored, static_cast<double *>(out), n);
+        return decoder<T, float>(pk).run(stored, static_cast<float *>(out), n);
+    });
+}
+
 bool decode_element(const ncdf_packing &pk, const void *stored, VYR_ALLTYPES *out) {
     return with_type(pk.view, [&](auto t) -> bool {
         using T = decltype(t);

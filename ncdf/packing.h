@@ -47,6 +47,11 @@ void packing_inquire(int cdfid, int varid, const ncdf_var &var, ncdf_packing *pk
 int64_t decode_read(int cdfid, int varid, const ncdf_var &var, const ncdf_selection &sel, const ncdf_packing &pk,
                     bool strided, void *data);
 
+// Decodes n stored elements (the variable's type, read as pk.view) into out
+// (an array of pk.result); returns how many are missing. For readers that
+// fetch the stored values themselves (parallel_read.cpp).
+int64_t decode_values(const ncdf_packing &pk, const void *stored, void *out, size_t n);
+
 // Decodes one stored element into *out (a float or a double, by pk.result);
 // returns whether it is missing.
 bool decode_element(const ncdf_packing &pk, const void *stored, VYR_ALLTYPES *out);

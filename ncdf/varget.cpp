@@ -18,6 +18,7 @@
 #include "messages.h"
 #include "aggregate.h"
 #include "packing.h"
+#include "parallel_read.h"
 #include "routines.h"
 #include "strided.h"
 #include "types.h"
@@ -284,7 +285,6 @@ void VYR_ncdf_varget(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
     }
 
     work_out_read_counts(c);
-    ncdf_fit_chunk_cache(c.cdfid, c.varid, c.var, c.sel);
     ncdf_packing pk;
     if (decoding) packing_inquire(c.cdfid, c.varid, c.var, &pk);
     destination dest = make_or_reuse(out, decoding ? pk.result : result_type(c.var, c.varid), c.sel.count, r);
@@ -292,16 +292,22 @@ void VYR_ncdf_varget(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
     const bool strided = c.keys.stride != nullptr;
     int64_t missing = 0;
     int joined_at = -1;
-    if (ncdf_agg_joins(c.cdfid, c.varid, c.var, &joined_at)) {
+    const bool joined = ncdf_agg_joins(c.cdfid, c.varid, c.var, &joined_at);
+    if (!joined) ncdf_fit_chunk_cache(c.cdfid, c.varid, c.var, c.sel);
+    if (joined) {
         joined_read j{decoding, strided, decoding ? pk.result : 0, 0};
         const int host = decoding ? pk.result : result_type(c.var, c.varid);
         int st = ncdf_agg_read(c.cdfid, c.varid, c.var, c.sel, joined_at, host, decoding, dest.data, read_share, &j);
         if (st != NC_NOERR) error_putget(st, c.cdfid, c.varid);
         missing = j.missing;
-    } else if (decoding)
+    } else if (ncdf_parallel_read(c.cdfid, c.varid, c.var, c.sel, strided, decoding ? &pk : nullptr, dest.data,
+                                  &missing, ncdf_readers_here())) {
+        // read by workers; when any of them fails, it returns false and the single read runs
+    } else if (decoding) {
         missing = decode_read(c.cdfid, c.varid, c.var, c.sel, pk, strided, dest.data);
-    else
+    } else {
         read_slab(c.cdfid, c.varid, c.var, c.sel, dest.data, count_product(c.sel, r), strided);
+    }
 
     settle(dest, out);
     report_missing(c.keys.missing, missing);

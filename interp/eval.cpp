@@ -197,7 +197,10 @@ void Evaluator::undefined_var(const VarRef &r) {
 
 // ---- Statements --------------------------------------------------------------
 
-Evaluator::Flow Evaluator::block(const Block &b) {
+// Inlined into the loops: as a call of its own it costs a scalar FOR loop a
+// twentieth of its time, and the compiler stopped inlining it once eval.cpp
+// grew.
+[[gnu::always_inline]] inline Evaluator::Flow Evaluator::block(const Block &b) {
     for (const StmtPtr &s : b) {
         Flow f = exec(*s);
         if (f != Flow::Next) return f;

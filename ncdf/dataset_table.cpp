@@ -9,6 +9,8 @@
 
 #include <netcdf.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,7 +26,16 @@ bool handler_registered = false;
 
 char empty_path[] = "";
 
-void close_at_exit() { ncdf_table_close_all(); }
+// Runs among the exit handlers, with the status the process ends with. A
+// netCDF-4 file whose close failed leaves HDF5 objects half closed, and
+// HDF5's own exit handler, which runs after this one, then crashes on them
+// (SIGSEGV, after a program that ended well). So once a close has failed
+// here, the process ends here, its output written and its status its own.
+void close_at_exit(int status, void *) {
+    if (ncdf_table_close_all()) return;
+    std::fflush(nullptr);
+    _exit(status);
+}
 
 } // namespace
 
@@ -32,7 +43,7 @@ bool ncdf_table_reserve() { return ncdf_grow(entries, room, used + 1); }
 
 ncdf_dataset *ncdf_table_add(int root, const char *path, bool writable) {
     if (!handler_registered) {
-        std::atexit(close_at_exit);
+        on_exit(close_at_exit, nullptr);
         handler_registered = true;
     }
     ncdf_dataset &d = entries[used++];
@@ -83,7 +94,8 @@ void ncdf_table_remove(ncdf_dataset *d) {
     }
 }
 
-void ncdf_table_close_all() {
+bool ncdf_table_close_all() {
+    bool all_closed = true;
     // From the back: removing an entry moves the last one into its place.
     for (size_t i = used; i-- > 0;) {
         ncdf_dataset *d = &entries[i];
@@ -97,6 +109,10 @@ void ncdf_table_close_all() {
         }
         ncdf_table_remove(d);
     }
+    // A close that failed earlier, in the program, leaves the same state.
+    for (size_t i = 0; i < used; i++)
+        if (entries[i].dead) all_closed = false;
+    return all_closed;
 }
 
 void ncdf_dataset_changed(ncdf_dataset *d) {

@@ -108,5 +108,6 @@ void ncdf_keep_var(int id, int varid, const ncdf_var_facts &facts);
 bool ncdf_kept_att(int id, int varid, const char *name, nc_type *type, size_t *len);
 
 // Closes every live dataset of the table, reporting a failed close on
-// standard error; the exit handler. Exposed for tests.
-void ncdf_table_close_all();
+// standard error; the exit handler. Exposed for tests. False when a dataset
+// of the table could not be closed, now or before.
+bool ncdf_table_close_all();

@@ -2,6 +2,8 @@
 // into, and the end of an interrupted program.
 #include "interrupt.h"
 
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -13,6 +15,8 @@ volatile std::sig_atomic_t terminate_pending = 0;
 namespace {
 
 volatile std::sig_atomic_t second_ends = 0;
+volatile std::sig_atomic_t ending_signal = SIGTERM; // the first of SIGTERM, SIGHUP, SIGQUIT
+volatile std::sig_atomic_t unheeded = 0; // signals that came while one was pending
 int die_of = 0; // the signal to die of after the normal exit; 0 for none
 
 void fall_to_default(int sig) {
@@ -22,23 +26,34 @@ void fall_to_default(int sig) {
     sigaction(sig, &dfl, nullptr);
 }
 
+// A signal that comes while an earlier one is still to be seen (the program
+// is held up in a long call, or vyr is closing its datasets at exit) is
+// waited for once: the exit close still runs. The one after ends vyr at once,
+// by the default action, delivered as soon as the handler returns.
+bool third_signal(int sig) {
+    unheeded = unheeded + 1;
+    if (unheeded < 2) return false;
+    fall_to_default(sig);
+    raise(sig);
+    return true;
+}
+
 void on_sigint(int) {
     if (interrupt_pending && second_ends) {
-        // Still not seen: the program is stuck in a call. Default action,
-        // delivered as soon as the handler returns.
-        fall_to_default(SIGINT);
-        raise(SIGINT);
+        third_signal(SIGINT);
         return;
     }
     interrupt_pending = 1;
 }
 
-void on_sigterm(int) {
+// SIGTERM, and SIGHUP (a closed terminal or ssh connection) and SIGQUIT,
+// which would end vyr without its exit close.
+void on_terminate(int sig) {
     if (terminate_pending) {
-        fall_to_default(SIGTERM); // asked twice: no more waiting
-        raise(SIGTERM);
+        third_signal(sig);
         return;
     }
+    ending_signal = sig;
     terminate_pending = 1;
     interrupt_pending = 1;
 }
@@ -49,6 +64,10 @@ void on_sigterm(int) {
 void die_of_signal() {
     if (!die_of) return;
     std::fflush(nullptr);
+    if (die_of == SIGQUIT) {
+        struct rlimit none {}; // the exit close has run: no core to dump
+        setrlimit(RLIMIT_CORE, &none);
+    }
     fall_to_default(die_of);
     sigset_t only;
     sigemptyset(&only);
@@ -69,15 +88,23 @@ void catch_interrupts(bool keep_session) {
         sa.sa_flags = SA_RESTART; // a system call in progress (a library's read) goes on undisturbed
         sigaction(SIGINT, &sa, nullptr);
     }
-    if (sigaction(SIGTERM, nullptr, &old) == 0 && old.sa_handler != SIG_IGN) {
+    for (int sig : {SIGTERM, SIGHUP, SIGQUIT}) {
+        if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
         // No SA_RESTART: a read of the prompt's input gives up, so that a
         // session waiting for a line ends too. A file read of the library
         // is never broken off by a signal.
         struct sigaction sa {};
-        sa.sa_handler = on_sigterm;
+        sa.sa_handler = on_terminate;
         sigemptyset(&sa.sa_mask);
-        sigaction(SIGTERM, &sa, nullptr);
+        sigaction(sig, &sa, nullptr);
     }
+    // A write to a pipe whose reader is gone (vyr prog.vyr | head) fails
+    // with EPIPE, an error of the program, instead of ending vyr without its
+    // exit close.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, nullptr);
     std::atexit(die_of_signal);
 }
 
@@ -92,7 +119,7 @@ bool is_interrupt(const rt::Error &e) {
 }
 
 int end_interrupted() {
-    die_of = terminate_pending ? SIGTERM : SIGINT;
+    die_of = terminate_pending ? static_cast<int>(ending_signal) : SIGINT;
     return 128 + die_of;
 }
 

@@ -17,16 +17,18 @@ namespace vyr::interp {
 // Set by the handler, cleared when the interrupt is raised.
 extern volatile std::sig_atomic_t interrupt_pending;
 
-// Set for good by SIGTERM, which also sets interrupt_pending: the program or
-// the session ends as after Ctrl-C, wherever it is (at a prompt too), and vyr
-// then dies of SIGTERM. A second SIGTERM before the first is seen ends vyr
-// at once.
+// Set for good by SIGTERM, SIGHUP or SIGQUIT, which also set
+// interrupt_pending: the program or the session ends as after Ctrl-C,
+// wherever it is (at a prompt too), and vyr then dies of that signal, once
+// its datasets are closed. A second signal before the first is seen is
+// waited for too; a third ends vyr at once.
 extern volatile std::sig_atomic_t terminate_pending;
 
-// Installs the handlers of SIGINT and SIGTERM, each unless it is ignored (a
-// background job keeps ignoring SIGINT). keep_session: an interrupt returns to a prompt; otherwise a
-// second Ctrl-C before the first is seen ends vyr at once, for a program
-// held up in a long library call.
+// Installs the handlers of SIGINT, SIGTERM, SIGHUP and SIGQUIT, each unless
+// it is ignored (a background job keeps ignoring SIGINT), and ignores
+// SIGPIPE, so that a write to a closed pipe is an error. keep_session: an
+// interrupt returns to a prompt; otherwise a third Ctrl-C before the first
+// is seen ends vyr at once, for a program held up in a long library call.
 void catch_interrupts(bool keep_session);
 
 [[noreturn]] void raise_interrupt();

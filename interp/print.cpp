@@ -4,6 +4,7 @@
 // decides how a number reads; this file only lays the elements out.
 #include "print.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -113,9 +114,21 @@ void print_into(Printing &p, const VYR_VARIABLE &v) {
     }
 }
 
+// Writes text to standard output. A write that fails (the reader of a pipe
+// has gone: vyr prog.vyr | head; a full disk) is an error of the program,
+// which then ends as after any error, its datasets closed. A write that a
+// signal broke off (Ctrl-C at a terminal) is no such failure.
+void write_out(const std::string &text) {
+    if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && !std::ferror(stdout)) return;
+    const int why = errno;
+    std::clearerr(stdout);
+    if (why == EINTR || why == EAGAIN) return;
+    rt::raise(rt::HostError::IO, std::string("PRINT: standard output cannot be written: ") + std::strerror(why) + ".");
+}
+
 // Writes the block, then stops here if Ctrl-C was pressed meanwhile.
 void write_block(std::string &out) {
-    std::fwrite(out.data(), 1, out.size(), stdout);
+    write_out(out);
     out.clear();
     poll_interrupt();
 }
@@ -135,7 +148,7 @@ void print_values(const VYR_VARIABLE *const *values, int n) {
         print_into(p, *values[i]);
     }
     out += '\n';
-    std::fwrite(out.data(), 1, out.size(), stdout);
+    write_out(out);
 }
 
 void append_literal(std::string &out, const VYR_VARIABLE &v) {

@@ -42,14 +42,24 @@ WANT = {
 # SETUP has run.
 WAIT = "r = NCDF_CREATE('ready.nc', /CLOBBER)\nWHILE 1 DO x = 1\n"
 
-# name, how vyr runs (program file, -e, or the prompt from a pipe), the
-# text after SETUP, the signal to send once ready (or None), the status.
+# A program held up in a long built-in: a signal is seen only when it ends.
+LONG = "r = NCDF_CREATE('ready.nc', /CLOBBER)\nx = STRING(RAMP(20000000, /DOUBLE), FORMAT='%20.10e')\nWHILE 1 DO x = 1\n"
+
+# name, how vyr runs (program file, -e, the prompt from a pipe, or a program
+# whose output goes to a pipe that is closed after its first line), the text
+# after SETUP, the signal (or signals, sent at once) to send once ready (or
+# None), the status.
 CASES = [
     ("the end of the program", "file", "", None, 0),
     ("EXIT", "file", "EXIT, 3\nPRINT, 'never'\n", None, 3),
     ("an uncaught error", "file", "y = 1 / 0\n", None, 1),
     ("Ctrl-C in a program", "-e", WAIT, signal.SIGINT, 130),
     ("SIGTERM in a program", "file", WAIT, signal.SIGTERM, 143),
+    ("SIGHUP in a program (a closed terminal)", "file", WAIT, signal.SIGHUP, 129),
+    ("SIGQUIT in a program", "file", WAIT, signal.SIGQUIT, 131),
+    ("a second SIGTERM before the first is seen", "file", LONG, [signal.SIGTERM, signal.SIGTERM], 143),
+    ("a second Ctrl-C before the first is seen", "file", LONG, [signal.SIGINT, signal.SIGINT], 130),
+    ("output to a pipe that its reader closes", "pipe", "FOR i = 0, 100000000 DO PRINT, i\n", None, 1),
     ("the end of input at the prompt", "prompt", "", None, 0),
     ("SIGTERM at the prompt, waiting for a line", "prompt-open", "r = NCDF_CREATE('ready.nc', /CLOBBER)\n",
      signal.SIGTERM, 143),
@@ -66,11 +76,15 @@ def run_case(vyr, work, how, text, sig):
     # A background job of a script has SIGINT ignored, which vyr keeps.
     restore = lambda: signal.signal(signal.SIGINT, signal.SIG_DFL)
     out = open(os.path.join(work, "stderr"), "w")
-    if how == "file":
+    if how in ("file", "pipe"):
         with open(os.path.join(work, "p.vyr"), "w") as f:
             f.write(program)
-        p = subprocess.Popen([vyr, "p.vyr"], cwd=work, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                             stderr=out, preexec_fn=restore)
+        p = subprocess.Popen([vyr, "p.vyr"], cwd=work, stdin=subprocess.DEVNULL,
+                             stdout=subprocess.PIPE if how == "pipe" else subprocess.DEVNULL, stderr=out,
+                             preexec_fn=restore)
+        if how == "pipe":  # as `vyr p.vyr | head -1` does
+            p.stdout.readline()
+            p.stdout.close()
     elif how == "-e":
         p = subprocess.Popen([vyr, "-e", program], cwd=work, stdin=subprocess.DEVNULL,
                              stdout=subprocess.DEVNULL, stderr=out, preexec_fn=restore)
@@ -86,7 +100,8 @@ def run_case(vyr, work, how, text, sig):
         while not os.path.exists(os.path.join(work, "ready.nc")) and time.time() < deadline:
             time.sleep(0.02)
         time.sleep(0.1)  # into the loop, or back at the read of the prompt
-        p.send_signal(sig)
+        for s in sig if isinstance(sig, list) else [sig]:
+            p.send_signal(s)
     try:
         status = p.wait(timeout=30)
     except subprocess.TimeoutExpired:
@@ -118,7 +133,9 @@ def main():
                 err = f.read()
             if "could not be closed" in err:
                 problems.append(f"stderr: {err.strip()}")
-            said = {signal.SIGINT: "% Interrupted.", signal.SIGTERM: "% Terminated."}.get(sig)
+            first = sig[0] if isinstance(sig, list) else sig
+            said = {signal.SIGINT: "% Interrupted.", signal.SIGTERM: "% Terminated.", signal.SIGHUP: "% Terminated.",
+                    signal.SIGQUIT: "% Terminated."}.get(first)
             if said and how != "prompt-open" and said not in err.splitlines():
                 problems.append(f"stderr lacks {said!r}: {err.strip()}")
             if problems:

@@ -8,6 +8,8 @@
 // HDF5's filter plugins loaded, see plugin_pins.cpp).
 #include "messages.h"
 #include "module.h"
+#include <iterator>
+
 #include "filters.h"
 #include "routines.h"
 
@@ -18,58 +20,45 @@
 namespace {
 
 constexpr int KW = VYR_SYSFUN_DEF_F_KEYWORDS;
+constexpr int NOKW = 0;
 
-// clang-format off
-const VYR_SYSFUN_DEF function_addr[] = {
-    {{.fun = VYR_ncdf_attcopy}, "NCDF_ATTCOPY", 3, 5, KW, nullptr},
-    {{.fun = VYR_ncdf_attinq},  "NCDF_ATTINQ",  2, 3, KW, nullptr},
-    {{.fun = VYR_ncdf_attname}, "NCDF_ATTNAME", 2, 3, KW, nullptr},
-    {{.fun = VYR_ncdf_create},  "NCDF_CREATE",  1, 1, KW, nullptr},
-    {{.fun = VYR_ncdf_dimdef},  "NCDF_DIMDEF",  2, 3, KW, nullptr},
-    {{.fun = VYR_ncdf_dimid},         "NCDF_DIMID",         2, 2, 0,  nullptr},
-    {{.fun = VYR_ncdf_dimidsinq},     "NCDF_DIMIDSINQ",     1, 1, KW, nullptr},
-    {{.fun = VYR_ncdf_format},        "NCDF_FORMAT",        1, 1, 0,  nullptr},
-    {{.fun = VYR_ncdf_groupdef},      "NCDF_GROUPDEF",      2, 2, 0,  nullptr},
-    {{.fun = VYR_ncdf_groupname},     "NCDF_GROUPNAME",     1, 1, KW, nullptr},
-    {{.fun = VYR_ncdf_groupparent},   "NCDF_GROUPPARENT",   1, 1, 0,  nullptr},
-    {{.fun = VYR_ncdf_groupsinq},     "NCDF_GROUPSINQ",     1, 1, 0,  nullptr},
-    {{.fun = VYR_ncdf_inquire}, "NCDF_INQUIRE", 1, 1, 0,  nullptr},
-    {{.fun = VYR_ncdf_ncidinq},       "NCDF_NCIDINQ",       2, 2, 0,  nullptr},
-    {{.fun = VYR_ncdf_open},    "NCDF_OPEN",    1, 1, KW, nullptr},
-    {{.fun = VYR_ncdf_unlimdimsinq},  "NCDF_UNLIMDIMSINQ",  1, 1, 0,  nullptr},
-    {{.fun = VYR_ncdf_varcache},      "NCDF_VARCACHE",      2, 2, KW, nullptr},
-    {{.fun = VYR_ncdf_vardef},  "NCDF_VARDEF",  2, 3, KW, nullptr},
-    {{.fun = VYR_ncdf_varid},   "NCDF_VARID",   2, 2, 0,  nullptr},
-    {{.fun = VYR_ncdf_varidsinq},     "NCDF_VARIDSINQ",     1, 1, 0,  nullptr},
-    {{.fun = VYR_ncdf_varinq},  "NCDF_VARINQ",  2, 2, 0,  nullptr},
-    {{.fun = VYR_ncdf_varstorageinq}, "NCDF_VARSTORAGEINQ", 2, 2, 0,  nullptr},
-    {{.fun = VYR_ncdf_num2date},      "NCDF_NUM2DATE",      2, 2, KW, nullptr},
-    {{.fun = VYR_ncdf_date2num},      "NCDF_DATE2NUM",      2, 2, KW, nullptr},
-    {{.fun = VYR_ncdf_timeget},       "NCDF_TIMEGET",       2, 2, KW, nullptr},
-    {{.fun = VYR_ncdf_agginq},        "NCDF_AGGINQ",        1, 1, 0,  nullptr},
+// The two tables the host registers, made from the one list.
+#define ROW(kind, name, impl, min, max, kw) {{.kind = VYR_ncdf_##impl}, #name, min, max, kw, nullptr},
+#define NONE(name, impl, min, max, kw)
+constexpr VYR_SYSFUN_DEF function_addr[] = {
+#define FUNCTION(name, impl, min, max, kw) ROW(fun, name, impl, min, max, kw)
+#define PROCEDURE NONE
+#include "routine_list.h"
+#undef FUNCTION
+#undef PROCEDURE
 };
 
-const VYR_SYSFUN_DEF procedure_addr[] = {
-    {{.pro = VYR_ncdf_attdel},    "NCDF_ATTDEL",    2, 3, KW, nullptr},
-    {{.pro = VYR_ncdf_attget},    "NCDF_ATTGET",    3, 4, KW, nullptr},
-    {{.pro = VYR_ncdf_attput},    "NCDF_ATTPUT",    3, 4, KW, nullptr},
-    {{.pro = VYR_ncdf_attrename}, "NCDF_ATTRENAME", 3, 4, KW, nullptr},
-    {{.pro = VYR_ncdf_close},     "NCDF_CLOSE",     1, 1, 0,  nullptr},
-    {{.pro = VYR_ncdf_control},   "NCDF_CONTROL",   1, 1, KW, nullptr},
-    {{.pro = VYR_ncdf_diminq},    "NCDF_DIMINQ",    4, 4, 0,  nullptr},
-    {{.pro = VYR_ncdf_dimrename}, "NCDF_DIMRENAME", 3, 3, 0,  nullptr},
-    {{.pro = VYR_ncdf_grouprename},   "NCDF_GROUPRENAME",   2, 2, 0,  nullptr},
-    {{.pro = VYR_ncdf_varget},    "NCDF_VARGET",    3, 3, KW, nullptr},
-    {{.pro = VYR_ncdf_varget1},   "NCDF_VARGET1",   3, 3, KW, nullptr},
-    {{.pro = VYR_ncdf_varput},    "NCDF_VARPUT",    3, 3, KW, nullptr},
-    {{.pro = VYR_ncdf_varrename}, "NCDF_VARRENAME", 3, 3, 0,  nullptr},
-    {{.pro = VYR_ncdf_varstorage},    "NCDF_VARSTORAGE",    2, 2, KW, nullptr},
+constexpr VYR_SYSFUN_DEF procedure_addr[] = {
+#define FUNCTION NONE
+#define PROCEDURE(name, impl, min, max, kw) ROW(pro, name, impl, min, max, kw)
+#include "routine_list.h"
+#undef FUNCTION
+#undef PROCEDURE
 };
-// clang-format on
+#undef ROW
+#undef NONE
 
-constexpr int n_functions = sizeof function_addr / sizeof function_addr[0];
-constexpr int n_procedures = sizeof procedure_addr / sizeof procedure_addr[0];
-static_assert(n_functions == 26 && n_procedures == 14);
+constexpr bool before(const char *a, const char *b) {
+    while (*a && *a == *b) a++, b++;
+    return static_cast<unsigned char>(*a) < static_cast<unsigned char>(*b);
+}
+
+// The host takes each table sorted by name.
+template <size_t N> consteval bool sorted(const VYR_SYSFUN_DEF (&table)[N]) {
+    for (size_t i = 1; i < N; i++)
+        if (!before(table[i - 1].name, table[i].name)) return false;
+    return true;
+}
+static_assert(sorted(function_addr), "routine_list.h: the functions must be in name order");
+static_assert(sorted(procedure_addr), "routine_list.h: the procedures must be in name order");
+
+constexpr int n_functions = std::size(function_addr);
+constexpr int n_procedures = std::size(procedure_addr);
 
 } // namespace
 

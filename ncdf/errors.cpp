@@ -52,19 +52,35 @@ msg_arg fill(ncdf_arg which, int code, const ncdf_cause_args &a) {
 }
 
 // Hands the message its arguments with their own C types, as the variadic
-// host call reads them: an int for "%d", a pointer for "%s".
-template <typename... Done>
+// host call reads them: an int for "%d", a pointer for "%s". Ending, the
+// message is raised (ncdf_raise), with the catalogue's action.
+template <bool ending, typename... Done>
 void issue(int msg, int action, const msg_arg *a, int n, Done... done) {
     if constexpr (sizeof...(Done) < 3) {
         if (n > 0) {
             if (a->is_text)
-                issue(msg, action, a + 1, n - 1, done..., a->text);
+                issue<ending>(msg, action, a + 1, n - 1, done..., a->text);
             else
-                issue(msg, action, a + 1, n - 1, done..., a->number);
+                issue<ending>(msg, action, a + 1, n - 1, done..., a->number);
             return;
         }
     }
-    VYR_MessageFromBlock(vyr_netcdf_msg_block, msg, action, done...);
+    if constexpr (ending)
+        ncdf_raise(msg, done...);
+    else
+        VYR_MessageFromBlock(vyr_netcdf_msg_block, msg, action, done...);
+}
+
+// The row of table for code, its arguments filled into filled; *n of them.
+const ncdf_cause *filled_row(const ncdf_cause *table, int code, const ncdf_cause_args &args, msg_arg *filled,
+                             int *n) {
+    const ncdf_cause *row = ncdf_find_cause(table, code);
+    *n = 0;
+    while (*n < 3 && row->args[*n] != ARG_NONE) {
+        filled[*n] = fill(row->args[*n], code, args);
+        ++*n;
+    }
+    return row;
 }
 
 // clang-format off
@@ -106,9 +122,15 @@ const ncdf_cause putget_causes[] = {
 };
 // clang-format on
 
+// The ending message of table for code. Every row of a table that ends a
+// call has an ending message in the catalogue.
 [[noreturn]] void report_fatal(const ncdf_cause *table, int code, const ncdf_cause_args &args) {
-    ncdf_report_cause(table, code, VYR_MSG_IO_ERROR, args);
-    std::abort(); // an action-3 message never returns; a host that does is stopped here
+    ncdf_note_system_error(code);
+    msg_arg filled[3];
+    int n = 0;
+    const ncdf_cause *row = filled_row(table, code, args, filled, &n);
+    issue<true>(row->msg, 0, filled, n);
+    __builtin_unreachable(); // ncdf_raise does not return
 }
 
 } // namespace
@@ -129,14 +151,10 @@ void ncdf_note_system_error(int code) {
 
 void ncdf_report_cause(const ncdf_cause *table, int code, int action, const ncdf_cause_args &args) {
     ncdf_note_system_error(code);
-    const ncdf_cause *row = ncdf_find_cause(table, code);
     msg_arg filled[3];
     int n = 0;
-    while (n < 3 && row->args[n] != ARG_NONE) {
-        filled[n] = fill(row->args[n], code, args);
-        n++;
-    }
-    issue(row->msg, action, filled, n);
+    const ncdf_cause *row = filled_row(table, code, args, filled, &n);
+    issue<false>(row->msg, action, filled, n);
 }
 
 void ncdf_fail(const ncdf_cause *table, int code, const ncdf_cause_args &args) {

@@ -305,9 +305,7 @@ void note_position_refused(int code, int cdfid, int varid, const ncdf_var &var, 
 }
 
 void refuse_empty_read(int cdfid, int varid, int cause) {
-    VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_PUTGET_DEFAULT, VYR_MSG_IO_ERROR, cdfid,
-                         varid, cause);
-    std::abort(); // an action-3 message never returns; a host that does is stopped here
+    ncdf_raise(VYR_M_NCDF_PUTGET_DEFAULT, cdfid, varid, cause);
 }
 
 void derive_read_counts(int cdfid, int varid, const ncdf_var &var, ncdf_selection &sel) {

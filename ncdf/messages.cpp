@@ -5,7 +5,7 @@
 
 namespace {
 
-#define MSG(name, code, text) {#name, text},
+#define MSG(name, code, text, action) {#name, text},
 const VYR_MSG_DEF msg_arr[] = {
 #include "msg_catalogue.h"
 };
@@ -14,7 +14,7 @@ const VYR_MSG_DEF msg_arr[] = {
 constexpr int msg_count = sizeof msg_arr / sizeof msg_arr[0];
 
 // The host numbers a block's messages 0, -1, -2, ... by their place.
-#define MSG(name, code, text) code,
+#define MSG(name, code, text, action) code,
 constexpr int msg_codes[] = {
 #include "msg_catalogue.h"
 };

@@ -423,8 +423,7 @@ template <typename I> const char *value_text(I x, char (&buf)[64]) {
 
 [[noreturn]] void refuse(int msg, const char *value, int cdfid, int varid) {
     var_names names{cdfid, varid, {}};
-    VYR_MessageFromBlock(vyr_netcdf_msg_block, msg, VYR_MSG_ERROR, value, names.get());
-    std::abort(); // an error never returns; a host that does is stopped here
+    ncdf_raise(msg, value, names.get());
 }
 
 // To the nearest integer, halves away from zero, as std::round, which is a

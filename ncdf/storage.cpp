@@ -124,8 +124,7 @@ var_ref resolve_var(int cdfid, VYR_VPTR given) {
 // Ends the call: the module's own check of a keyword failed (detail says
 // how).
 [[noreturn]] void bad_setting(const var_ref &v, const char *detail) {
-    VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_STORAGE_BADKEY, VYR_MSG_ERROR, v.label.text, detail);
-    std::abort(); // an error never returns
+    ncdf_raise(VYR_M_NCDF_STORAGE_BADKEY, v.label.text, detail);
 }
 
 [[noreturn]] void library_refused(const ncdf_cause *causes, int code, const var_ref &v,

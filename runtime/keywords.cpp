@@ -124,13 +124,20 @@ bool flag_value(VYR_VPTR v) {
     }
 }
 
+// The most entries a table may have: a call's keywords are marked in 64 bits.
+constexpr int max_entries = 64;
+
 // Every target of the table as an absent keyword leaves it; the number of
-// entries. The type is looked at before the name, so that the check reads no
-// name text for the usual entry.
+// entries. The table is checked as it is walked: sorted by keyword (after
+// its leading empty entry, if any) and ended by a null keyword within
+// max_entries. The type is looked at before the name, so that the check
+// reads no name text for the usual entry.
 int clear_targets(const VYR_KW_PAR *table) {
     int n = 0;
     for (const VYR_KW_PAR *e = table; e->keyword; e++, n++) {
+        VYR_ASSERT(n < max_entries); // a table without its null end would be read past
         VYR_ASSERT(e->type == VYR_TYP_LONG || e->type == 0 || e->keyword[0] == '\0');
+        VYR_ASSERT(e == table || std::strcmp(e[-1].keyword, e->keyword) < 0);
         if (e->specified) *e->specified = 0;
         if (!(e->flags & VYR_KW_ZERO) || !e->value) continue;
         if (e->flags & VYR_KW_BYADDR) *static_cast<VYR_VPTR *>(e->value) = nullptr;
@@ -169,8 +176,7 @@ int VYR_KWProcessByAddr(int argc, VYR_VPTR *argv, VYR_KW_ARGS *argk, const VYR_K
         }
 
         // Absent keywords, and disabled ones, read as not given.
-        [[maybe_unused]] int n_entries = clear_targets(kw_list);
-        VYR_ASSERT(n_entries <= 64);
+        clear_targets(kw_list);
 
         uint64_t seen = 0;
         int n_kws = argk ? argk->n : 0;

@@ -16,16 +16,23 @@ namespace vyr::rt {
 
 namespace {
 
-// clang-format off
-constexpr std::string_view host_error_names[] = {
-    "VYR_M_NOTSCALAR",  "VYR_M_REQSTR",    "VYR_M_NOEXPR",     "VYR_M_BADARRDNUM",
-    "VYR_M_UNDEFINED",  "VYR_M_CONVERSION", "VYR_M_SHAPE",     "VYR_M_KEYWORD",
-    "VYR_M_NARGS",      "VYR_M_SUBSCRIPT", "VYR_M_MATH",       "VYR_M_NOROUTINE",
-    "VYR_M_SYNTAX",     "VYR_M_BADDIM",    "VYR_M_NOMEM",      "VYR_M_IO",
-    "VYR_M_INTERRUPT",  "VYR_M_RECURSION", "VYR_M_BADVALUE",
+struct host_error_row {
+    std::string_view name;
+    int code;
 };
-// clang-format on
-static_assert(std::size(host_error_names) == size_t(HostError::BADVALUE) + 1);
+
+constexpr host_error_row host_errors[] = {
+#define HOST_ERROR(id, name, code) {name, code},
+#include "host_errors.h"
+#undef HOST_ERROR
+};
+
+consteval bool codes_follow_places() {
+    for (size_t i = 0; i < std::size(host_errors); i++)
+        if (host_errors[i].code != -1001 - int(i)) return false;
+    return true;
+}
+static_assert(codes_follow_places(), "host_errors.h: the error at place i must have the code -1001 - i");
 
 void default_sink(std::string_view text) {
     std::string line = "% ";
@@ -63,9 +70,9 @@ void act(std::string_view name, int code, std::string text, int action) {
 
 } // namespace
 
-std::string_view host_error_name(HostError e) { return host_error_names[size_t(e)]; }
+std::string_view host_error_name(HostError e) { return host_errors[size_t(e)].name; }
 
-int host_error_code(HostError e) { return -1001 - int(e); }
+int host_error_code(HostError e) { return host_errors[size_t(e)].code; }
 
 void raise(HostError e, std::string text) {
     throw Error{std::string(host_error_name(e)), host_error_code(e), std::move(text)};

@@ -5,6 +5,7 @@
 //     VYR_SysRtnAdd(function_table, VYR_TRUE, 11);   // from a module's VYR_Load
 //     const Routine *r = find_routine("NCDF_OPEN", true);
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
 
 #include "internal.h"
@@ -98,6 +99,7 @@ extern "C" int VYR_SysRtnAdd(const VYR_SYSFUN_DEF *defs, int is_function, int co
     for (int i = 0; i < count; i++) {
         const VYR_SYSFUN_DEF &d = defs[i];
         VYR_ASSERT(d.name && d.name[0] && d.arg_min <= d.arg_max);
+        VYR_ASSERT(i == 0 || std::strcmp(defs[i - 1].name, d.name) < 0); // sorted by name, as the interface says
         VYR_ASSERT(is_function ? d.funct_addr.fun != nullptr : d.funct_addr.pro != nullptr);
         // A name registered again replaces the old entry in place, so that
         // pointers the interpreter holds stay valid.

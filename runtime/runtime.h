@@ -28,37 +28,11 @@ struct Error {
     std::string text;
 };
 
-// The host's own errors (names VYR_M_<id>). Their codes follow the order
-// below from -1001 down: NOTSCALAR -1001, REQSTR -1002, NOEXPR -1003,
-// BADARRDNUM -1004, UNDEFINED -1005, CONVERSION -1006, SHAPE -1007,
-// KEYWORD -1008, NARGS -1009, SUBSCRIPT -1010, MATH -1011, NOROUTINE -1012,
-// SYNTAX -1013, BADDIM -1014 (a dimension below 1), NOMEM -1015 (an array
-// too large to allocate), IO -1016 (a file operation of the host's own),
-// INTERRUPT -1017 (Ctrl-C; the interpreter raises it, TRY does not catch it),
-// RECURSION -1018 (calls of the program's own routines nest too deeply),
-// BADVALUE -1019 (an argument's value is outside what the routine takes: a
-// percentile past 100, a bin size of 0).
-// Module messages keep their block codes (0 to 1-n).
+// The host's own errors, their names and codes (host_errors.h).
 enum class HostError {
-    NOTSCALAR,
-    REQSTR,
-    NOEXPR,
-    BADARRDNUM,
-    UNDEFINED,
-    CONVERSION,
-    SHAPE,
-    KEYWORD,
-    NARGS,
-    SUBSCRIPT,
-    MATH,
-    NOROUTINE,
-    SYNTAX,
-    BADDIM,
-    NOMEM,
-    IO,
-    INTERRUPT,
-    RECURSION,
-    BADVALUE,
+#define HOST_ERROR(id, name, code) id,
+#include "host_errors.h"
+#undef HOST_ERROR
 };
 
 std::string_view host_error_name(HostError e);

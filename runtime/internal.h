@@ -102,6 +102,9 @@ VYR_ARRAY *alloc_array(VYR_MEMINT elt_len, int n_dim, const VYR_MEMINT *dims, VY
 void free_array(VYR_ARRAY *a);
 void count_temp(int delta);
 void count_struct_def(int delta);
+void count_string(int delta);
+// Whether this allocation is the one fail_nth_allocation asked to fail.
+bool injected_failure();
 
 // ---- Strings and values (values.cpp) -----------------------------------------
 

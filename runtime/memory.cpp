@@ -50,6 +50,9 @@ constexpr size_t box_space = (sizeof(ArrayBox) + 15) & ~size_t(15);
 
 MemoryStats stats{};
 
+std::int64_t fail_countdown = 0; // fail_nth_allocation's n, counting down
+bool failure_spent = false;
+
 [[noreturn]] void no_memory(VYR_MEMINT bytes) {
     raise(HostError::NOMEM,
           routine_prefix() + "cannot allocate an array of " + std::to_string(bytes) + " bytes.");
@@ -172,6 +175,7 @@ VYR_MEMINT checked_count(int n_dim, const VYR_MEMINT *dims, VYR_MEMINT elt_len) 
 VYR_ARRAY *alloc_array(VYR_MEMINT elt_len, int n_dim, const VYR_MEMINT *dims, VYR_MEMINT n_elts,
                        bool zero) {
     VYR_MEMINT bytes = elt_len * n_elts; // checked_count has bounded it
+    if (injected_failure()) no_memory(bytes);
     ArrayBox *box;
     char *data;
     if (bytes >= map_threshold) {
@@ -227,8 +231,23 @@ void count_temp(int delta) { stats.live_temps += delta; }
 
 void count_struct_def(int delta) { stats.live_struct_defs += delta; }
 
+void count_string(int delta) { stats.live_strings += delta; }
+
+bool injected_failure() {
+    if (fail_countdown == 0 || --fail_countdown != 0) return false;
+    failure_spent = true;
+    return true;
+}
+
 } // namespace detail
 
 MemoryStats memory_stats() { return detail::stats; }
+
+void fail_nth_allocation(std::int64_t n) {
+    detail::fail_countdown = n > 0 ? n : 0;
+    detail::failure_spent = false;
+}
+
+bool allocation_failure_spent() { return detail::failure_spent; }
 
 } // namespace vyr::rt

@@ -183,7 +183,14 @@ struct MemoryStats {
     std::int64_t live_array_bytes;
     std::int64_t mapped_arrays;     // live arrays in their own 2 MiB-aligned mapping
     std::int64_t live_struct_defs;
+    std::int64_t live_strings;      // texts of string slots
 };
 MemoryStats memory_stats();
+
+// A test hook: the n-th allocation of array or string storage from now on
+// fails as if memory had run out (VYR_M_NOMEM); 0 turns it off.
+// allocation_failure_spent() tells whether it has failed one since.
+void fail_nth_allocation(std::int64_t n);
+bool allocation_failure_spent();
 
 } // namespace vyr::rt

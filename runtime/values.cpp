@@ -115,6 +115,7 @@ void free_frame(Frame &f) {
 // ---- Strings ---------------------------------------------------------------
 
 void free_text(VYR_STRING &s) {
+    if (s.s) count_string(-1);
     std::free(s.s);
     s = VYR_STRING{};
 }
@@ -123,11 +124,13 @@ void store_text(VYR_STRING &s, std::string_view text) {
     VYR_ASSERT(text.size() <= INT32_MAX);
     char *copy = nullptr;
     if (!text.empty()) {
-        copy = static_cast<char *>(std::malloc(text.size() + 1));
+        copy = injected_failure() ? nullptr : static_cast<char *>(std::malloc(text.size() + 1));
         if (!copy) raise(HostError::NOMEM, routine_prefix() + "out of memory for a string.");
+        count_string(1);
         std::memcpy(copy, text.data(), text.size());
         copy[text.size()] = '\0';
     }
+    if (s.s) count_string(-1);
     std::free(s.s);
     s.s = copy;
     s.slen = static_cast<int32_t>(text.size());

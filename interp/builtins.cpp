@@ -21,6 +21,7 @@
 #include "builtin_args.h"
 #include "builtins_analysis.h"
 #include "builtins_text.h"
+#include "call_rule.h"
 #include "numeric.h"
 #include "print.h"
 #include "globals.h"
@@ -134,27 +135,13 @@ void name_routine(rt::Error &e) {
 
 // ---- Keywords ------------------------------------------------------------
 
-// The index in the running builtin's keywords of the one that given names:
-// exact, or a unique prefix.
+// The index in the running builtin's keywords of the one that given names,
+// by the one rule of every routine's keywords (call_rule.h).
 int match_keyword(std::string_view given) {
     const char *const *list = running->keywords;
-    int found = -1, candidates = 0;
-    std::string which;
-    for (int i = 0; list && list[i]; i++) {
-        std::string_view k = list[i];
-        if (k == given) return i;
-        if (!given.empty() && k.substr(0, given.size()) == given) {
-            found = i;
-            candidates++;
-            which += (which.empty() ? "" : ", ") + std::string(k);
-        }
-    }
-    if (candidates == 1) return found;
-    std::string name(given);
-    if (candidates > 1) rt::raise(HostError::KEYWORD, prefix() + "keyword " + name + " is ambiguous (" + which + ").");
-    std::string accepted;
-    for (int i = 0; list && list[i]; i++) accepted += (i ? ", " : "") + std::string(list[i]);
-    rt::raise(HostError::KEYWORD, prefix() + "unknown keyword " + name + "; accepted: " + accepted + ".");
+    int n = 0;
+    while (list && list[n]) n++;
+    return rt::match_keyword(prefix(), given, n, [list](int i) { return rt::KeywordEntry{list[i], true}; });
 }
 
 bool keyword_set(const VYR_VARIABLE &v) {
@@ -494,6 +481,7 @@ void b_clock(Session &, const CallArgs &, VYR_VARIABLE *r) {
 
 constexpr int any = -1; // no upper bound on the arguments
 constexpr bool yields = true;
+constexpr bool stores = true;
 
 // clang-format off
 const char *const dim_keywords[] = {"NAN", "DIM", nullptr};
@@ -540,10 +528,10 @@ const Builtin builtins[] = {
     {"LOG",        true,  1,  1,   nullptr,         b_math<MathFn::Log>},
     {"LOG10",      true,  1,  1,   nullptr,         b_math<MathFn::Log10>},
     {"LONG",       true,  1,  1,   nullptr,         b_convert<VYR_TYP_LONG>},
-    {"MAX",        true,  1,  2,   dim_keywords,    b_max},
+    {"MAX",        true,  1,  2,   dim_keywords,    b_max, !yields, stores},
     {"MEAN",       true,  1,  1,   dim_keywords,    b_mean},
     {"MEDIAN",     true,  1,  1,   dim_keywords,    b_median, yields},
-    {"MIN",        true,  1,  2,   dim_keywords,    b_min},
+    {"MIN",        true,  1,  2,   dim_keywords,    b_min, !yields, stores},
     {"NAN",        true,  0,  0,   nullptr,         b_nan, yields},
     {"PERCENTILE", true,  2,  2,   dim_keywords,    b_percentile, yields},
     {"PI",         true,  0,  0,   nullptr,         b_pi, yields},
@@ -580,7 +568,7 @@ const Builtin builtins[] = {
     {"TRANSPOSE",  true,  1,  2,   nullptr,         b_transpose, yields},
     {"TYPENAME",   true,  1,  1,   nullptr,         b_typename},
     {"UNIQ",       true,  1,  1,   nullptr,         b_uniq, yields},
-    {"WHERE",      true,  1,  2,   nullptr,         b_where},
+    {"WHERE",      true,  1,  2,   nullptr,         b_where, !yields, stores},
     {"WRITE_CSV",  false, 2,  2,   nullptr,         b_write_csv, yields},
     {"WRITE_LINES",false, 2,  2,   append_keywords, b_write_lines, yields},
     {"ZEROS",      true,  1,  any, type_keywords,   b_zeros},
@@ -601,17 +589,8 @@ const Builtin *builtin_list(size_t *n) {
 }
 
 void call_builtin(const Builtin &b, Session &s, const CallArgs &args, VYR_VARIABLE *result) {
-    if (args.argc < b.arg_min || (b.arg_max != any && args.argc > b.arg_max)) {
-        std::string expected = std::to_string(b.arg_min);
-        if (b.arg_max == any) expected = "at least " + expected;
-        else if (b.arg_max != b.arg_min) expected += " to " + std::to_string(b.arg_max);
-        expected += b.arg_min == 1 && (b.arg_max == 1 || b.arg_max == any) ? " argument" : " arguments";
-        rt::raise(HostError::NARGS,
-                  std::string(b.name) + ": expects " + expected + ", got " + std::to_string(args.argc) + ".");
-    }
-    if (args.n_kws > 0 && !b.keywords)
-        rt::raise(HostError::KEYWORD, std::string(b.name) + ": keyword " + std::string(args.kws[0].name) +
-                                          " is not accepted; the routine takes no keywords.");
+    rt::check_call({b.name, b.arg_min, b.arg_max == any ? rt::any_count : b.arg_max, b.keywords != nullptr},
+                   args.argc, args.n_kws, args.n_kws > 0 ? args.kws[0].name : "");
     const Builtin *outer = running;
     running = &b;
     struct Restore {
@@ -623,7 +602,7 @@ void call_builtin(const Builtin &b, Session &s, const CallArgs &args, VYR_VARIAB
         int i = match_keyword(args.kws[k].name);
         for (int j = 0; j < k; j++)
             if (match_keyword(args.kws[j].name) == i)
-                rt::raise(HostError::KEYWORD, prefix() + "keyword " + b.keywords[i] + " is given more than once.");
+                rt::repeated_keyword(prefix(), b.keywords[i]);
     }
     b.fn(s, args, result);
 }

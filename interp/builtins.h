@@ -60,6 +60,10 @@ struct Builtin {
     // a program's own routine of the name (and kind) replaces it, so that
     // such a program keeps its meaning.
     bool yields = false;
+    // Stores into a variable it is handed as an argument (WHERE its count,
+    // MIN and MAX the index), so that the caller cannot take that
+    // variable's value as only read.
+    bool stores = false;
 };
 
 const Builtin *find_builtin(std::string_view upper_name, bool is_function);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "builtins_text.h"
+#include "call_rule.h"
 #include "print.h"
 
 namespace vyr::interp {
@@ -250,7 +251,7 @@ std::string field_name(const std::string &cell, size_t column) {
     std::string n;
     for (char c : cell) {
         bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '$';
-        n += ok ? char(std::toupper(static_cast<unsigned char>(c))) : '_';
+        n += ok ? rt::ascii_upper(c) : '_';
     }
     if (n.empty()) return "C" + std::to_string(column + 1);
     if ((n[0] >= '0' && n[0] <= '9') || n[0] == '$') n.insert(n.begin(), '_');

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "builtins_text.h"
+#include "call_rule.h"
 
 namespace vyr::interp {
 
@@ -22,7 +23,7 @@ std::string field_name(const CallArgs &a, int i) {
     bool ok = !n.empty() && !(n[0] >= '0' && n[0] <= '9') && n[0] != '$';
     for (char &c : n) {
         ok = ok && (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$');
-        c = char(std::toupper(static_cast<unsigned char>(c)));
+        c = rt::ascii_upper(c);
     }
     if (!ok)
         arg_error(HostError::CONVERSION, i, *a.argv[i], "is '" + std::string(text(a, i)) +

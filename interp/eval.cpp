@@ -13,6 +13,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "call_rule.h"
 #include "include.h"
 #include "interrupt.h"
 #include "ops.h"
@@ -545,9 +546,9 @@ inline int operands_of(const Expr &e, const Expr **out) {
 
 // Whether evaluating e may store into a variable: e holds a call that
 // hands a routine a plain name (which the routine gets by reference), and
-// the routine is not a built-in that only reads its arguments. WHERE (its
-// count), MIN and MAX (the index) are the built-in functions that store; one
-// that yields may be a program's own routine.
+// the routine is not a built-in that only reads its arguments (its row says
+// whether it stores into them); one that yields may be a program's own
+// routine.
 bool may_store(const Expr &e) {
     switch (e.kind) {
     case ExprKind::Const:
@@ -564,7 +565,7 @@ bool may_store(const Expr &e) {
     case ExprKind::Call: {
         const auto &c = static_cast<const CallExpr &>(e);
         const Builtin *b = find_builtin(c.name, true);
-        bool reads_only = b && !b->yields && c.name != "WHERE" && c.name != "MIN" && c.name != "MAX";
+        bool reads_only = b && !b->yields && !b->stores;
         for (const Arg &a : c.args) {
             if (!reads_only && a.value->kind == ExprKind::Var) return true;
             if (may_store(*a.value)) return true;
@@ -792,27 +793,18 @@ void Evaluator::call(const CallExpr &c, bool is_function, VYR_VARIABLE *result) 
 
 namespace {
 
-// The index in r's keywords of the one that given names: exact, or a
-// unique prefix.
-size_t own_keyword(const RoutineDef &r, const std::string &given) {
-    if (r.keywords.empty())
-        rt::raise(HostError::KEYWORD, r.name + ": keyword " + given + " is not accepted; the routine takes no keywords.");
-    size_t found = 0, candidates = 0;
-    std::string which;
-    for (size_t i = 0; i < r.keywords.size(); i++) {
-        const std::string &k = r.keywords[i];
-        if (k == given) return i;
-        if (k.compare(0, given.size(), given) == 0) {
-            found = i;
-            candidates++;
-            which += (which.empty() ? "" : ", ") + k;
-        }
-    }
-    if (candidates == 1) return found;
-    if (candidates > 1) rt::raise(HostError::KEYWORD, r.name + ": keyword " + given + " is ambiguous (" + which + ").");
-    std::string accepted;
-    for (const std::string &k : r.keywords) accepted += (accepted.empty() ? "" : ", ") + k;
-    rt::raise(HostError::KEYWORD, r.name + ": unknown keyword " + given + "; accepted: " + accepted + ".");
+// What a call of r may give it: as many positional arguments as it has
+// parameters, and its keywords.
+rt::Signature signature_of(const RoutineDef &r) { return {r.name, 0, r.n_params, !r.keywords.empty()}; }
+
+// The index in r's keywords of the one that given names, by the one rule of
+// every routine's keywords (call_rule.h); for a routine without keywords,
+// the error that it takes none.
+size_t own_keyword(const RoutineDef &r, int n_positional, const std::string &given) {
+    if (r.keywords.empty()) rt::check_call(signature_of(r), n_positional, 1, given);
+    return size_t(rt::match_keyword(r.name + ": ", given, int(r.keywords.size()), [&r](int i) {
+        return rt::KeywordEntry{r.keywords[size_t(i)], true};
+    }));
 }
 
 // The locals of one call, freed when it ends.
@@ -852,12 +844,9 @@ private:
 // value. Then the body runs in a frame of its own; an error that leaves it
 // notes the line it left.
 void Evaluator::call_own(const RoutineDef &r, const CallExpr &c, VYR_VARIABLE *result) {
-    if (c.n_positional > r.n_params) {
-        std::string expected = r.n_params == 0 ? std::string("no arguments")
-                                               : "at most " + std::to_string(r.n_params) +
-                                                     (r.n_params == 1 ? " argument" : " arguments");
-        rt::raise(HostError::NARGS, r.name + ": expects " + expected + ", got " + std::to_string(c.n_positional) + ".");
-    }
+    // The count first; a keyword is matched when its turn comes, after the
+    // arguments before it.
+    rt::check_call(signature_of(r), c.n_positional, 0, "");
     auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
     if (depth_ >= max_call_depth || stack_base_ - here > stack_budget())
         rt::raise(HostError::RECURSION, "Calls of the program's routines nest too deeply at the call of " + r.name +
@@ -865,9 +854,8 @@ void Evaluator::call_own(const RoutineDef &r, const CallExpr &c, VYR_VARIABLE *r
     Locals locals(r);
     int p = 0;
     for (const Arg &a : c.args) {
-        size_t i = a.keyword.empty() ? size_t(p++) : size_t(r.n_params) + own_keyword(r, a.keyword);
-        if (!locals.give(i))
-            rt::raise(HostError::KEYWORD, r.name + ": keyword " + r.keywords[i - size_t(r.n_params)] + " is given twice.");
+        size_t i = a.keyword.empty() ? size_t(p++) : size_t(r.n_params) + own_keyword(r, c.n_positional, a.keyword);
+        if (!locals.give(i)) rt::repeated_keyword(r.name + ": ", r.keywords[i - size_t(r.n_params)]);
         const Expr &e = *a.value;
         if (e.kind == ExprKind::Var) locals.slots()[i] = &var(as_var(e).var);
         else if (e.kind == ExprKind::Const) copy_into(locals.own()[i], as_const(e).value);

@@ -10,6 +10,7 @@
 
 #include "ast.h"
 #include "builtins.h"
+#include "call_rule.h"
 #include "globals.h"
 
 namespace vyr::interp {
@@ -90,7 +91,7 @@ void help(Session &s, const CallArgs &a, VYR_VARIABLE *) {
         if (v.type != VYR_TYP_STRING || (v.flags & VYR_V_NOT_SCALAR))
             rt::raise(rt::HostError::REQSTR, "HELP: argument 1 must be a string, the name of a routine.");
         std::string name(rt::string_of(v.value.str));
-        for (char &c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
+        name = rt::ascii_upper(name);
         for (const Entry &e : all)
             if (e.name == name) out += padded(e.name) + (e.is_function ? "function: " : "procedure: ") + e.text + '\n';
         if (out.empty()) rt::raise(rt::HostError::NOROUTINE, "HELP: no routine is named " + name + ".");

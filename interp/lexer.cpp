@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "call_rule.h"
 #include "vyr_host.h"
 
 namespace vyr::interp {
@@ -68,13 +69,7 @@ const IntSuffix int_suffixes[] = {
 bool is_name_start(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_name_char(char c) { return is_name_start(c) || is_digit(c) || c == '$'; }
-char upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
-
-std::string upper_text(std::string_view s) {
-    std::string u(s);
-    for (char &c : u) c = upper(c);
-    return u;
-}
+std::string upper_text(std::string_view s) { return rt::ascii_upper(s); }
 
 std::string type_word(int type) {
     switch (type) {

@@ -14,9 +14,9 @@
 // here by siglongjmp (host_op in internal.h) and is thrown on from here, so
 // that the interpreter sees it as always.
 #include <csetjmp>
-#include <cctype>
 #include <optional>
 
+#include "call_rule.h"
 #include "internal.h"
 
 namespace vyr::rt {
@@ -50,19 +50,6 @@ private:
     Frame f_;
 };
 
-[[noreturn]] void count_error(const Routine &r, int argc) {
-    std::string expected = std::to_string(r.arg_min);
-    if (r.arg_max != r.arg_min) expected += " to " + std::to_string(r.arg_max);
-    expected += r.arg_max == 1 && r.arg_min == 1 ? " argument" : " arguments";
-    raise(HostError::NARGS, r.name + ": expects " + expected + ", got " + std::to_string(argc) + ".");
-}
-
-[[noreturn]] void no_keywords_error(const Routine &r, const KeywordArg &k) {
-    std::string name(k.name);
-    for (char &c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    raise(HostError::KEYWORD, r.name + ": keyword " + name + " is not accepted; the routine takes no keywords.");
-}
-
 // A function's result into the caller's value: a temporary of the call is
 // moved, anything else (an argument handed back) copied.
 void take_result(VYR_VPTR out, VYR_VARIABLE *result) {
@@ -95,8 +82,7 @@ std::optional<Error> &parked() {
 
 void call_routine(const Routine &r, int argc, VYR_VPTR *argv, const KeywordArg *kws, int n_kws,
                   VYR_VARIABLE *result) {
-    if (argc < r.arg_min || argc > r.arg_max) count_error(r, argc);
-    if (n_kws > 0 && !r.keywords) no_keywords_error(r, kws[0]);
+    check_call({r.name, r.arg_min, r.arg_max, r.keywords}, argc, n_kws, n_kws > 0 ? kws[0].name : "");
     FrameScope frame(r, argc, argv, kws, n_kws);
     if constexpr (abandon_by_longjmp) {
         // The jump is set before sigsetjmp, so that nothing of this

@@ -11,6 +11,7 @@
 // the entries enabled by the call's mask; an exact match wins.
 #include <cstring>
 
+#include "call_rule.h"
 #include "internal.h"
 
 using namespace vyr::rt;
@@ -18,93 +19,19 @@ using namespace vyr::rt::detail;
 
 namespace {
 
-// Keyword names are ASCII; no locale lookup on the way of every call.
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string upper_of(std::string_view s) {
-    std::string u(s);
-    for (char &c : u) c = upper(c);
-    return u;
-}
-
-// Whether given is a prefix of keyword, ignoring case; exact is set when it
-// is all of it.
-bool prefix_of(std::string_view given, const char *keyword, bool &exact) {
-    size_t i = 0;
-    for (; i < given.size(); i++) {
-        if (!keyword[i] || upper(given[i]) != upper(keyword[i])) return false;
-    }
-    exact = keyword[i] == '\0';
-    return true;
-}
-
 bool enabled(const VYR_KW_PAR &e, int mask) { return e.keyword[0] && (e.mask & mask) != 0; }
 
 // The routine called only to learn its keywords (routine_keywords): its
 // call ends where it hands its table over.
 const Routine *describing = nullptr;
 
-[[noreturn]] void keyword_error(const std::string &text) {
-    raise(HostError::KEYWORD, routine_prefix() + text);
-}
-
-std::string enabled_list(const VYR_KW_PAR *table, int mask) {
-    std::string s;
-    for (const VYR_KW_PAR *e = table; e->keyword; e++) {
-        if (!enabled(*e, mask)) continue;
-        if (!s.empty()) s += ", ";
-        s += e->keyword;
-    }
-    return s;
-}
-
-// The first enabled entry that given spells out exactly, as programs mostly
-// write keywords; -1 when there is none. The search below would return the
-// same entry, after comparing every entry letter by letter without case.
-int exact_entry(const VYR_KW_PAR *table, int mask, std::string_view given) {
-    if (given.empty()) return -1;
-    for (int i = 0; table[i].keyword; i++) {
-        const char *k = table[i].keyword;
-        if (k[0] != given[0]) continue;
-        size_t n = 1;
-        while (n < given.size() && k[n] == given[n]) n++;
-        if (n == given.size() && k[n] == '\0' && enabled(table[i], mask)) return i;
-    }
-    return -1;
-}
-
-// The entry that given names, or an error that says why there is none.
-int match(const VYR_KW_PAR *table, int mask, std::string_view given) {
-    if (int exact = exact_entry(table, mask, given); exact >= 0) return exact;
-    int found = -1, candidates = 0;
-    bool disabled = false;
-    if (!given.empty()) {
-        for (int i = 0; table[i].keyword; i++) {
-            bool exact;
-            if (!table[i].keyword[0] || !prefix_of(given, table[i].keyword, exact)) continue;
-            if (!enabled(table[i], mask)) {
-                disabled = true;
-                continue;
-            }
-            if (exact) return i;
-            found = i;
-            candidates++;
-        }
-    }
-    if (candidates == 1) return found;
-    std::string name = upper_of(given);
-    if (candidates > 1) {
-        std::string which;
-        for (int i = 0; table[i].keyword; i++) {
-            bool exact;
-            if (enabled(table[i], mask) && prefix_of(given, table[i].keyword, exact))
-                which += (which.empty() ? "" : ", ") + std::string(table[i].keyword);
-        }
-        keyword_error("keyword " + name + " is ambiguous (" + which + ").");
-    }
-    if (disabled) keyword_error("keyword " + name + " is not accepted here.");
-    std::string accepted = enabled_list(table, mask);
-    keyword_error("unknown keyword " + name + (accepted.empty() ? "; none is accepted here." : "; accepted: " + accepted + "."));
+// The entry of table (n entries) that given names, by the one rule of every
+// routine's keywords (call_rule.h); the entries mask does not enable are
+// known but not accepted here.
+int match(const VYR_KW_PAR *table, int n, int mask, std::string_view given) {
+    return match_keyword(routine_prefix(), given, n, [table, mask](int i) {
+        return KeywordEntry{table[i].keyword, enabled(table[i], mask)};
+    });
 }
 
 // The truth of a flag keyword's value: nonzero, or a non-empty string; an
@@ -176,16 +103,15 @@ int VYR_KWProcessByAddr(int argc, VYR_VPTR *argv, VYR_KW_ARGS *argk, const VYR_K
         }
 
         // Absent keywords, and disabled ones, read as not given.
-        clear_targets(kw_list);
+        int n_entries = clear_targets(kw_list);
 
         uint64_t seen = 0;
         int n_kws = argk ? argk->n : 0;
         for (int k = 0; k < n_kws; k++) {
             const KeywordArg &given = argk->kws[k];
             VYR_ASSERT(given.value);
-            int i = match(kw_list, mask, given.name);
-            if (seen & (uint64_t(1) << i))
-                keyword_error("keyword " + std::string(kw_list[i].keyword) + " is given more than once.");
+            int i = match(kw_list, n_entries, mask, given.name);
+            if (seen & (uint64_t(1) << i)) repeated_keyword(routine_prefix(), kw_list[i].keyword);
             seen |= uint64_t(1) << i;
             fill_target(kw_list[i], given.value);
         }

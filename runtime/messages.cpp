@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 
+#include "call_rule.h"
 #include "internal.h"
 
 namespace vyr::rt {
@@ -109,7 +110,7 @@ std::string describe(const VYR_VARIABLE *v) {
     for (int i = 0; i < f.kwargs.n; i++) {
         if (f.kwargs.kws[i].value != v) continue;
         std::string kw(f.kwargs.kws[i].name);
-        for (char &c : kw) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        for (char &c : kw) c = ascii_upper(c);
         return "keyword " + kw + tail;
     }
     return VYR_VarName(const_cast<VYR_VPTR>(v));

@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "call_rule.h"
 #include "internal.h"
 
 namespace vyr::rt {
@@ -37,7 +38,7 @@ VYR_MEMINT round_up(VYR_MEMINT x, VYR_MEMINT a) { return (x + a - 1) / a * a; }
 
 std::string upper_of(const char *s) {
     std::string u(s);
-    for (char &c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char &c : u) c = ascii_upper(c);
     return u;
 }
 
@@ -97,11 +98,8 @@ bool same_fields(const vyr_structdef &d, const VYR_STRUCT_TAG_DEF *tags) {
         size_t k = 0;
         for (; t->name[k]; k++) {
             if (k == f.name.size()) return false;
-            // Mostly upper case already; an ASCII character that is no
-            // lower-case letter is its own upper case in any locale.
-            auto c = static_cast<unsigned char>(t->name[k]);
-            if (f.name[k] == static_cast<char>(c)) continue;
-            if ((c < 0x80 && !(c >= 'a' && c <= 'z')) || f.name[k] != static_cast<char>(std::toupper(c))) return false;
+            // Mostly upper case already.
+            if (f.name[k] != ascii_upper(t->name[k])) return false;
         }
         if (k != f.name.size()) return false;
         int n_dim = t->dims ? static_cast<int>(t->dims[0]) : 0;

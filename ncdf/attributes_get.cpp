@@ -45,7 +45,7 @@ int read_strings(const att_call &q, size_t n, VYR_STRING *dst) {
     VYR_VPTR room = nullptr;
     char **got = ncdf_pointer_room(static_cast<VYR_MEMINT>(n ? n : 1), &room);
     int r = ncdf_get_att(q.cdfid, q.owner.varid, q.name, NC_STRING, got);
-    if (r == NC_NOERR) ncdf_take_strings(got, dst, static_cast<VYR_MEMINT>(n));
+    if (r == NC_NOERR) r = ncdf_take_strings(got, dst, static_cast<VYR_MEMINT>(n));
     VYR_Deltmp(room);
     return r;
 }

@@ -7,6 +7,10 @@
 //     ncdf_get(cdfid, varid, ncdf_type_of(type)->memory, start, count, nullptr, data);
 #include "data_calls.h"
 
+#include <cstring>
+
+#include "grow.h"
+
 namespace {
 
 // The library's calls by storage type, as they return their status.
@@ -103,12 +107,41 @@ int ncdf_put_att(int cdfid, int varid, const char *name, nc_type type, nc_type m
     return ncdf_v2_code(put_att_in(cdfid, varid, name, type, memory, len, data));
 }
 
-void ncdf_take_strings(char **got, VYR_STRING *dst, VYR_MEMINT n) {
+namespace {
+
+// The texts of the strings the library has handed over, copied here before
+// any host call: the host may abandon the routine at any allocation, and
+// the library's copies it still held would then be lost. Grown as needed
+// and kept for the next call.
+char *text_room = nullptr;
+size_t text_room_size = 0;
+
+} // namespace
+
+int ncdf_take_strings(char **got, VYR_STRING *dst, VYR_MEMINT n) {
+    size_t total = 0;
+    for (VYR_MEMINT i = 0; i < n; i++) total += (got[i] ? std::strlen(got[i]) : 0) + 1;
+    const bool room = ncdf_grow(text_room, text_room_size, total, 256);
+    char *at = text_room;
     for (VYR_MEMINT i = 0; i < n; i++) {
-        VYR_StrStore(&dst[i], got[i] ? got[i] : "");
-        nc_free_string(1, &got[i]); // one by one: each is gone once it is stored
+        if (room) {
+            size_t len = got[i] ? std::strlen(got[i]) : 0;
+            if (len) std::memcpy(at, got[i], len);
+            at[len] = '\0';
+            at += len + 1;
+        }
+        nc_free_string(1, &got[i]);
         got[i] = nullptr;
     }
+    if (!room) return NC_ENOMEM;
+    // Only now the host, which may abandon the call at any store: nothing of
+    // the library's is left to lose.
+    at = text_room;
+    for (VYR_MEMINT i = 0; i < n; i++) {
+        VYR_StrStore(&dst[i], at);
+        at += std::strlen(at) + 1;
+    }
+    return NC_NOERR;
 }
 
 // The pointer rooms are host LONG64 vectors: a pointer has their width, and a

@@ -27,8 +27,10 @@ int ncdf_put_att(int cdfid, int varid, const char *name, nc_type type, nc_type m
                  const void *data);
 
 // The n strings the library allocated in got, stored into the host slots
-// dst and each freed.
-void ncdf_take_strings(char **got, VYR_STRING *dst, VYR_MEMINT n);
+// dst and each freed; every one is freed before the first host call, so that
+// an abandoned call loses none. NC_NOERR, or NC_ENOMEM (all freed, nothing
+// stored) when there is no memory to hold their texts.
+int ncdf_take_strings(char **got, VYR_STRING *dst, VYR_MEMINT n);
 
 // A pointer to the text of each of the n host strings of src ("" for an
 // empty one), in a temporary the caller releases (*holder); for

@@ -88,7 +88,7 @@ void read_slab(int cdfid, int varid, const ncdf_var &var, const ncdf_selection &
             VYR_VPTR room = nullptr;
             char **got = ncdf_pointer_room(n, &room);
             r = ncdf_get(cdfid, varid, NC_STRING, slab.start, slab.count, stride, got);
-            if (r == NC_NOERR) ncdf_take_strings(got, static_cast<VYR_STRING *>(data), n);
+            if (r == NC_NOERR) r = ncdf_take_strings(got, static_cast<VYR_STRING *>(data), n);
             VYR_Deltmp(room);
         } else if (memory != var.type && !strided) {
             const size_t width = static_cast<size_t>(nctypelen(memory));

@@ -6,11 +6,11 @@
 // is first called by the routines themselves, except that HDF5 is told of
 // the module's plugin folder (filters.cpp; a sanitized build also keeps
 // HDF5's filter plugins loaded, see plugin_pins.cpp).
-#include "messages.h"
-#include "module.h"
 #include <iterator>
 
 #include "filters.h"
+#include "messages.h"
+#include "module.h"
 #include "routines.h"
 
 // Hosts that cannot show a module's version lack this; the module loads

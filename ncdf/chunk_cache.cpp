@@ -105,6 +105,24 @@ size_t ncdf_cache_cap() {
     return cap;
 }
 
+size_t ncdf_chunk_bytes_touched(int cdfid, int varid, const ncdf_var &var, const ncdf_selection &sel) {
+    const size_t cap = ncdf_cache_cap();
+    int storage = 0;
+    size_t chunks[NC_MAX_VAR_DIMS];
+    if (var.rank == 0 || var.type == NC_STRING) return 0;
+    if (nc_inq_var_chunking(cdfid, varid, &storage, chunks) != NC_NOERR || storage != NC_CHUNKED) return 0;
+    size_t bytes = 0;
+    if (nc_inq_type(cdfid, var.type, nullptr, &bytes) != NC_NOERR) return 0;
+    size_t n_chunks = 1;
+    for (int i = 0; i < var.rank; i++) {
+        const size_t c = chunks[i], start = sel.start[i], count = sel.count[i], stride = sel.stride[i];
+        const size_t last = start + (count - 1) * stride;
+        n_chunks = capped_product(n_chunks, stride >= c ? count : last / c - start / c + 1, cap + 1);
+        bytes = capped_product(bytes, c, cap + 1);
+    }
+    return capped_product(n_chunks, bytes, cap + 1);
+}
+
 void ncdf_fit_chunk_cache(int cdfid, int varid, const ncdf_var &var, const ncdf_selection &sel) {
     const size_t cap = ncdf_cache_cap();
     if (cap == 0 || var.rank == 0 || var.type == NC_STRING) return;

@@ -16,6 +16,10 @@
 // any failure (the read goes on with the cache there is).
 void ncdf_fit_chunk_cache(int cdfid, int varid, const ncdf_var &var, const ncdf_selection &sel);
 
+// The bytes of the chunks that sel touches, 0 when the variable is not
+// chunked (or is of strings); at most ncdf_cache_cap() + 1.
+size_t ncdf_chunk_bytes_touched(int cdfid, int varid, const ncdf_var &var, const ncdf_selection &sel);
+
 // The most bytes the module gives one variable's cache by itself: 256 MiB
 // or an eighth of the memory, whichever is less, unless VYR_NCDF_CACHE_MAX
 // (bytes) says otherwise; 0 turns the sizing off. Read once.

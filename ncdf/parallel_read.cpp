@@ -25,6 +25,7 @@
 #include <netcdf.h>
 #include <netcdf_filter.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -72,6 +73,25 @@ struct file_ref {
     dev_t device;
     ino_t inode;
 };
+
+// The cores no runnable process holds now, this one aside (procs_running
+// of /proc/stat counts this process too); all of them when that cannot be
+// read. Not inlined: its buffer, inlined into a block of the caller, would
+// give a sanitized build an unwinding cleanup.
+__attribute__((noinline)) int idle_cores(int cores) {
+    int fd = open("/proc/stat", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return cores;
+    char text[16384];
+    ssize_t n = read(fd, text, sizeof text - 1);
+    close(fd);
+    if (n <= 0) return cores;
+    text[n] = '\0';
+    const char *at = std::strstr(text, "\nprocs_running ");
+    if (!at) return cores;
+    long running = std::strtol(at + 15, nullptr, 10);
+    long idle = cores - (running - 1);
+    return idle < 0 ? 0 : idle > cores ? cores : static_cast<int>(idle);
+}
 
 int cores_here() {
     cpu_set_t set;
@@ -181,7 +201,6 @@ bool same_file(const file_ref &f) {
         const long n_rows = end - k < rows_per_piece ? end - k : rows_per_piece;
         piece.start[p.dim] = sel.start[p.dim] + k * sel.stride[p.dim];
         piece.count[p.dim] = n_rows;
-        ncdf_fit_chunk_cache(gid, varid, var, piece); // the rest of these chunks comes next
         slab = slab_of(piece, var.rank);
         const ptrdiff_t *stride = strided ? slab.stride : nullptr;
         int status;
@@ -315,14 +334,16 @@ ncdf_readers ncdf_readers_here() {
             long cap = std::strtol(given, &end, 10);
             if (end != given && *end == '\0' && cap >= 0 && cap < n) n = cap < 1 ? 1 : static_cast<int>(cap);
         }
-        return ncdf_readers{n, size_t{16} << 20};
+        return ncdf_readers{n, size_t{16} << 20, true};
     }();
     return here;
 }
 
 bool ncdf_parallel_read(int cdfid, int varid, const ncdf_var &var, const ncdf_selection &sel, bool strided,
                         const ncdf_packing *pk, void *data, int64_t *missing, const ncdf_readers &readers) {
-    if (readers.workers < 2 || var.rank == 0 || var.type == NC_STRING || var.type == NC_CHAR) return false;
+    int workers = readers.workers;
+    if (workers >= 2 && readers.idle_only) workers = std::min(workers, idle_cores(cores_here()));
+    if (workers < 2 || var.rank == 0 || var.type == NC_STRING || var.type == NC_CHAR) return false;
     if (pk && !pk->numeric) return false;
     const nc_type memory = ncdf_type_of(var.type)->memory;
     const size_t stored_width = static_cast<size_t>(nctypelen(var.type));
@@ -334,13 +355,31 @@ bool ncdf_parallel_read(int cdfid, int varid, const ncdf_var &var, const ncdf_se
     file_ref f;
     split_plan p;
     if (!file_for_workers(cdfid, &f) ||
-        !plan_split(cdfid, varid, var, sel, readers.workers, width, stored_width, &p))
+        !plan_split(cdfid, varid, var, sel, workers, width, stored_width, &p))
         return false;
 
+    // The workers' pieces cut chunks, whose rest the next piece reads: the
+    // cache must hold a piece's chunks. A worker's own open shares this
+    // process's open dataset (HDF5 keeps one per file), and with it the
+    // cache this process set before the fork; so it is set here, for the
+    // workers, and put back after.
+    size_t size = 0, slots = 0;
+    float preemption = 0;
+    bool raised = false;
+    ncdf_selection piece = sel; // out here, as in start_workers
+    if (nc_get_var_chunk_cache(cdfid, varid, &size, &slots, &preemption) == NC_NOERR) {
+        const long rows_per_piece = p.row_bytes >= piece_bytes ? 1 : static_cast<long>(piece_bytes / p.row_bytes);
+        piece.count[p.dim] = std::min(rows_per_piece, sel.count[p.dim]);
+        const size_t needed = ncdf_chunk_bytes_touched(cdfid, varid, var, piece);
+        raised = needed > size && needed <= ncdf_cache_cap() &&
+                 nc_set_var_chunk_cache(cdfid, varid, needed, std::max(slots, ncdf_prime_at_least(needed / (1 << 16) * 10 + 1)),
+                                        preemption) == NC_NOERR;
+    }
     worker ws[max_workers];
     bool ok = start_workers(f, varid, var, sel, strided, p, pk, static_cast<char *>(data), ws);
     ok = ok && collect(ws, p.n_workers);
     ok = finish(ws, p.n_workers, ok);
+    if (raised) nc_set_var_chunk_cache(cdfid, varid, size, slots, preemption);
     if (ok && missing) {
         *missing = 0;
         for (int w = 0; w < p.n_workers; w++) *missing += ws[w].missing;

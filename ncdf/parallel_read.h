@@ -11,16 +11,18 @@
 #include "hyperslab.h"
 #include "packing.h"
 
-// How many workers a read may use, and the least bytes of result that pay
-// for them.
+// How many workers a read may use, the least bytes of result that pay for
+// them, and whether to use only cores that no other runnable process holds
+// at the time of the read (workers on busy cores would only slow the read).
 struct ncdf_readers {
     int workers;
     size_t min_bytes;
+    bool idle_only;
 };
 
 // This machine's: a worker per core the process may run on, at most
-// VYR_NCDF_READERS (1 turns the workers off), for reads of 16 MiB or more.
-// Read once.
+// VYR_NCDF_READERS (1 turns the workers off), on idle cores only, for reads
+// of 16 MiB or more. Read once.
 ncdf_readers ncdf_readers_here();
 
 // Reads the selection sel of the variable into data, as the single read

@@ -163,7 +163,7 @@ TEST_F(ParallelRead, EqualsTheSingleReadOverATable) {
             std::vector<char> got(want.size(), 0x55);
             int64_t missing = -1;
             ASSERT_TRUE(ncdf_parallel_read(id, 0, var_of(id, c), sel_of(c), strided(c), nullptr, got.data(),
-                                           &missing, ncdf_readers{workers, 0}));
+                                           &missing, ncdf_readers{workers, 0, false}));
             EXPECT_EQ(missing, 0);
             EXPECT_EQ(std::memcmp(got.data(), want.data(), want.size()), 0);
         }
@@ -172,7 +172,7 @@ TEST_F(ParallelRead, EqualsTheSingleReadOverATable) {
 
 TEST_F(ParallelRead, ReadsThatMustNotUseWorkers) {
     const SplitCase &c = cases[0];
-    const ncdf_readers four{4, 0};
+    const ncdf_readers four{4, 0, false};
     std::vector<char> got(elements(c) * 4);
     struct Refusal {
         const char *what;
@@ -185,8 +185,8 @@ TEST_F(ParallelRead, ReadsThatMustNotUseWorkers) {
         {"file removed",            false, true,  true,  NC_NETCDF4, four},
         {"not filtered",            false, false, false, NC_NETCDF4, four},
         {"classic file",            false, true,  false, NC_64BIT_OFFSET, four},
-        {"below the threshold",     false, true,  false, NC_NETCDF4, {4, size_t{1} << 30}},
-        {"one worker",              false, true,  false, NC_NETCDF4, {1, 0}},
+        {"below the threshold",     false, true,  false, NC_NETCDF4, {4, size_t{1} << 30, false}},
+        {"one worker",              false, true,  false, NC_NETCDF4, {1, 0, false}},
     };
     for (const Refusal &r : refusals) {
         SCOPED_TRACE(r.what);
@@ -209,7 +209,7 @@ TEST_F(ParallelRead, AWriterOfTheSameFileKeepsReadersOff) {
     int reader = open(path, false);
     std::vector<char> got(elements(c) * 4);
     EXPECT_TRUE(ncdf_parallel_read(reader, 0, var_of(reader, c), sel_of(c), false, nullptr, got.data(), nullptr,
-                                   ncdf_readers{4, 0}));
+                                   ncdf_readers{4, 0, false}));
     // HDF5 itself refuses a second open for writing: the entry stands for
     // one made before this reader, by the table's own rules.
     ASSERT_TRUE(ncdf_table_reserve());
@@ -219,7 +219,7 @@ TEST_F(ParallelRead, AWriterOfTheSameFileKeepsReadersOff) {
     writer->device = r->device;
     writer->inode = r->inode;
     EXPECT_FALSE(ncdf_parallel_read(reader, 0, var_of(reader, c), sel_of(c), false, nullptr, got.data(), nullptr,
-                                    ncdf_readers{4, 0}));
+                                    ncdf_readers{4, 0, false}));
     ncdf_table_remove(ncdf_table_find(0x7fff0000)); // no file to close
 }
 

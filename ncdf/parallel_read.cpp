@@ -7,8 +7,8 @@
 // each worker is a fork of this process that opens the file itself, reads
 // its run a few MiB at a time (decoding them too under /DECODE) and writes
 // them into a pipe, from which this process reads them straight into their
-// place in the caller's array. A 256 MiB deflated variable reads in a fifth
-// of the time on 8 cores (bench/parallel_read.sh).
+// place in the caller's array. A 256 MiB deflated variable reads in a third
+// of the time of one process on 8 idle cores (bench/parallel_bench.sh).
 //
 // A worker shares nothing with this process but what fork copied and the
 // pipe: it calls no host function, issues no message and ends by _exit, so

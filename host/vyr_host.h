@@ -262,6 +262,37 @@ char *VYR_MakeTempStruct(VYR_StructDefPtr sdef, int n_dim, VYR_MEMINT *dims, VYR
  * new temporary. Null when s is no structure or has no such field. */
 VYR_VPTR VYR_StructField(VYR_VPTR s, const char *name);
 
+/* ---- Arrays kept across calls ------------------------------------------ */
+
+/* Takes the array out of v (a named variable or a temporary, holding an array
+ * of numbers), leaving v undefined, and hands it to the caller, who keeps it
+ * as long as it likes and ends with VYR_ArrayGive or VYR_ArrayFree. Returns
+ * null, and leaves v, for anything else (a scalar, a string or structure
+ * array, a constant of the program). */
+VYR_ARRAY *VYR_ArrayTake(VYR_VPTR v);
+
+/* Makes a taken array of type the value of dst, replacing what dst held. */
+void VYR_ArrayGive(VYR_VPTR dst, int type, VYR_ARRAY *a);
+
+/* Frees a taken array (nothing for null). */
+void VYR_ArrayFree(VYR_ARRAY *a);
+
+/* ---- Structure fields -------------------------------------------------- */
+
+/* One field of a structure definition, as VYR_StructFieldAt describes it. */
+typedef struct {
+    const char *name; /* upper case; valid while the definition lives */
+    int type;
+    int n_dim; /* 0 for a scalar field */
+    VYR_MEMINT dim[VYR_MAX_ARRAY_DIM];
+    VYR_MEMINT n_elts;
+    VYR_MEMINT offset; /* bytes from the start of an element */
+} VYR_STRUCT_FIELD;
+
+/* Describes field i (from 0) of sdef into *field and returns nonzero; returns
+ * 0, leaving *field, when sdef has no field i. */
+int VYR_StructFieldAt(VYR_StructDefPtr sdef, int i, VYR_STRUCT_FIELD *field);
+
 #ifdef __cplusplus
 }
 #endif

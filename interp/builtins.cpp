@@ -391,6 +391,18 @@ void b_fields(Session &, const CallArgs &a, VYR_VARIABLE *r) {
     for (int i = 0; i < n; i++) VYR_StrStore(&s[i], std::string(rt::struct_field_name(d, i)).c_str());
 }
 
+// FIELD(s, name): the field of the structure s that name names (any case),
+// as s.NAME gives it, for a name known only when the program runs.
+void b_field(Session &, const CallArgs &a, VYR_VARIABLE *r) {
+    const VYR_VARIABLE &v = defined(a, 0);
+    if (!is_struct(v)) arg_error(HostError::CONVERSION, 0, v, "must be a structure.");
+    std::string name(text(a, 1));
+    for (char &c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    int i = rt::struct_field_index(v.value.s.sdef, name);
+    if (i < 0) rt::raise(HostError::SUBSCRIPT, prefix() + "the structure has no field " + name + ".");
+    rt::struct_get_field(*r, v, i);
+}
+
 // ---- Numbers, element by element ------------------------------------------------
 
 template <MathFn F> void b_math(Session &, const CallArgs &a, VYR_VARIABLE *r) {
@@ -514,6 +526,7 @@ const Builtin builtins[] = {
     {"EXISTS",     true,  1,  1,   nullptr,         b_exists},
     {"EXIT",       false, 0,  1,   nullptr,         b_exit},
     {"EXP",        true,  1,  1,   nullptr,         b_math<MathFn::Exp>},
+    {"FIELD",      true,  2,  2,   nullptr,         b_field},
     {"FIELDS",     true,  1,  1,   nullptr,         b_fields},
     {"FILES",      true,  1,  1,   nullptr,         b_files, yields},
     {"FINITE",     true,  1,  1,   nullptr,         b_finite},

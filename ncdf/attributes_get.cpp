@@ -19,6 +19,7 @@
 #include "messages.h"
 #include "routines.h"
 #include "types.h"
+#include "user_types.h"
 
 namespace {
 
@@ -76,6 +77,7 @@ void read_into(const att_call &q, VYR_VPTR out, bool text) {
         att_report(q, code, "inquiry");
         return;
     }
+    if (ncdf_is_user_type(type)) return ncdf_user_attget(q.cdfid, q.owner.varid, q.name, type, len, out, text);
     const ncdf_type *t = ncdf_type_of(type);
     if (!t) VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_BADATTRID, VYR_MSG_ERROR, q.name);
     if (text && type == NC_CHAR) {
@@ -152,7 +154,9 @@ VYR_VPTR VYR_ncdf_attinq(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
     VYR_VPTR result = nullptr;
     VYR_StructDefPtr sdef = VYR_MakeStruct(nullptr, attinq_tags);
     auto *rec = reinterpret_cast<attinq_record *>(VYR_MakeTempStruct(sdef, 1, nullptr, &result, 1));
-    VYR_StrStore(&rec->datatype, dataname(type));
+    char type_name[NC_MAX_NAME + 1];
+    ncdf_type_label(q.cdfid, type, type_name);
+    VYR_StrStore(&rec->datatype, type_name);
     rec->length = len;
 
     if (q.free_kw) VYR_KWFree();

@@ -21,6 +21,7 @@
 #include "type_keywords.h"
 #include "types.h"
 #include "values.h"
+#include "user_types.h"
 
 namespace {
 
@@ -76,7 +77,13 @@ void VYR_ncdf_attput(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
     att_start(c, ATT_KW_ALL, 4, argc, argv, argk);
     VYR_VPTR given = c.operand;
 
-    int type = get_type(c.keys, 0);
+    int type = ncdf_type_from_keywords(c.cdfid, c.keys, 0);
+    if (ncdf_is_user_type(type)) { // TYPE= names a type of the dataset
+        int code = c.owner.unresolved ? NC_NOERR : ncdf_user_attput(c.cdfid, c.owner.varid, c.name, type, given);
+        if (code != NC_NOERR) att_report(c, code, "write");
+        if (c.free_kw) VYR_KWFree();
+        return;
+    }
     VYR_VPTR value = given;
     if (type != 0)
         value = value_for_attribute(given, type);

@@ -7,6 +7,8 @@
 // then still whole when it is closed here.
 #include "dataset_table.h"
 
+#include "memory_datasets.h"
+
 #include <netcdf.h>
 
 #include <unistd.h>
@@ -85,6 +87,7 @@ void ncdf_joined_free(ncdf_joined *j) {
 void ncdf_table_remove(ncdf_dataset *d) {
     ncdf_dataset_changed(d);
     ncdf_joined_free(d->joined);
+    ncdf_memory_forget(d->root);
     if (d->path != empty_path) std::free(d->path);
     *d = entries[--used];
     if (used == 0) {
@@ -100,6 +103,7 @@ bool ncdf_table_close_all() {
     for (size_t i = used; i-- > 0;) {
         ncdf_dataset *d = &entries[i];
         if (d->dead) continue; // the library cannot take this id any more
+        if (ncdf_memory_close_at_exit(d)) continue;
         int r = nc_close(d->root);
         if (r != NC_NOERR) {
             std::fprintf(stderr, "%% NCDF: %s (cdfid %d) could not be closed at exit: %s (NC_ERROR=%d)\n",

@@ -22,6 +22,7 @@
 #include "errors.h"
 #include "header_check.h"
 #include "ids.h"
+#include "memory_datasets.h"
 #include "messages.h"
 #include "options.h"
 #include "routines.h"
@@ -35,8 +36,10 @@ namespace {
 struct maker_keys {
     int deciding, opposing;
     VYR_VPTR format; // the caller's own value; null when absent
+    int memory;      // MEMORY: the dataset is held in memory (memory_datasets.h)
 };
 maker_keys create_box, open_box;
+VYR_VPTR close_bytes; // NCDF_CLOSE's BYTES, the caller's variable; null when absent
 
 // FORMAT, not a name beginning with C or N: /C must stay CLOBBER's and /N
 // NOCLOBBER's.
@@ -44,13 +47,20 @@ maker_keys create_box, open_box;
 const VYR_KW_PAR create_keywords[] = {
     {"CLOBBER",   VYR_TYP_LONG, 1, VYR_KW_F_FLAG, nullptr, &create_box.deciding},
     {"FORMAT",    VYR_TYP_LONG, 1, VYR_KW_F_IN,   nullptr, &create_box.format},
+    {"MEMORY",    VYR_TYP_LONG, 1, VYR_KW_F_FLAG, nullptr, &create_box.memory},
     {"NOCLOBBER", VYR_TYP_LONG, 1, VYR_KW_F_FLAG, nullptr, &create_box.opposing},
     {nullptr,     0,            0, 0,             nullptr, nullptr},
 };
 
 const VYR_KW_PAR open_keywords[] = {
+    {"MEMORY",    VYR_TYP_LONG, 1, VYR_KW_F_FLAG, nullptr, &open_box.memory},
     {"NOWRITE",   VYR_TYP_LONG, 1, VYR_KW_F_FLAG, nullptr, &open_box.opposing},
     {"WRITE",     VYR_TYP_LONG, 1, VYR_KW_F_FLAG, nullptr, &open_box.deciding},
+    {nullptr,     0,            0, 0,             nullptr, nullptr},
+};
+
+const VYR_KW_PAR close_keywords[] = {
+    {"BYTES",     0,            1, VYR_KW_F_OUT,  nullptr, &close_bytes},
     {nullptr,     0,            0, 0,             nullptr, nullptr},
 };
 
@@ -77,6 +87,7 @@ struct dataset_maker {
     bool (*writes)(int mode); // whether the dataset is open for writing
     int (*check)(int cdfid, const char *path, ncdf_att_cache *keep); // of what was opened; null for none
     bool tells_reason; // a refusal by the library is told in its own words first
+    VYR_VPTR (*in_memory)(VYR_VPTR arg, int mode); // the maker under MEMORY (memory_datasets.h)
 };
 
 bool always(int) { return true; }
@@ -106,11 +117,27 @@ ncdf_dataset *remember(int cdfid, const char *path, bool writable) {
     return d;
 }
 
+// A dataset created in memory is written to its path at the close: the
+// file there is as good as open for writing.
+VYR_VPTR create_in_memory(VYR_VPTR arg, int mode) {
+    const char *path = VYR_NCDFStringArg(arg);
+    refuse_second_writer(path, (mode & NC_NOCLOBBER) == 0);
+    VYR_VPTR id = ncdf_memory_create(path, mode);
+    struct stat st {};
+    ncdf_dataset *d = ncdf_table_find(id->value.l);
+    if (d && stat(path, &st) == 0) {
+        d->known = true;
+        d->device = st.st_dev;
+        d->inode = st.st_ino;
+    }
+    return id;
+}
+
 // clang-format off
 const dataset_maker creator = {create_keywords, &create_box, NC_CLOBBER, NC_NOCLOBBER, nccreate, create_causes,
-                               always,          nullptr,           false};
+                               always,          nullptr,           false, create_in_memory};
 const dataset_maker opener  = {open_keywords,   &open_box,   NC_WRITE,   NC_NOWRITE,   ncopen,   open_causes,
-                               opened_writable, ncdf_check_opened, true};
+                               opened_writable, ncdf_check_opened, true,  ncdf_memory_open};
 
 // The formats by the names Python's netCDF4 gives them: the mode bits that
 // create one, and the library's code for it (nc_inq_format).
@@ -153,6 +180,13 @@ VYR_VPTR make_dataset(const dataset_maker &m, int argc, VYR_VPTR argv[], VYR_KW_
     int kwfree = 0;
     VYR_KWProcessByAddr(argc, argv, argk, m.keywords, args, 1, &kwfree);
     const maker_keys keys = *m.box;
+    if (keys.memory) {
+        int format = keys.format ? format_mode(keys.format) : 0;
+        int mode = (keys.deciding && !keys.opposing) ? m.decided_mode : m.other_mode;
+        VYR_VPTR id = m.in_memory(args[0], mode | format);
+        if (kwfree) VYR_KWFree();
+        return id;
+    }
 
     const char *path = VYR_NCDFStringArg(args[0]);
     int format = keys.format ? format_mode(keys.format) : 0;
@@ -219,10 +253,20 @@ VYR_VPTR VYR_ncdf_open(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
     return make_dataset(opener, argc, argv, argk);
 }
 
-void VYR_ncdf_close(int, VYR_VPTR argv[], VYR_KW_ARGS *) {
+void VYR_ncdf_close(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
+    VYR_VPTR args[1];
+    int kwfree = 0;
+    VYR_KWProcessByAddr(argc, argv, argk, close_keywords, args, 1, &kwfree);
+    VYR_VPTR bytes = close_bytes;
     int cdfid = 0;
-    ncdf_dataset *d = get_dataset(argv[0], &cdfid);
+    ncdf_dataset *d = get_dataset(args[0], &cdfid);
+    if (bytes && !ncdf_memory_size(cdfid))
+        VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_CLOSE_NOTMEMORY, VYR_MSG_ERROR, cdfid);
     ncerr = 0;
+    if (ncdf_memory_close(d, bytes)) {
+        if (kwfree) VYR_KWFree();
+        return;
+    }
     if (ncclose(d->root) != 0) {
         // The library has freed part of its record but keeps the id listed:
         // any later call with it would crash inside the library.
@@ -231,6 +275,7 @@ void VYR_ncdf_close(int, VYR_VPTR argv[], VYR_KW_ARGS *) {
         VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_OPFAILED, VYR_MSG_IO_ERROR);
     }
     ncdf_table_remove(d);
+    if (kwfree) VYR_KWFree();
 }
 
 VYR_VPTR VYR_ncdf_inquire(int, VYR_VPTR argv[], VYR_KW_ARGS *) {

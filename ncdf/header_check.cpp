@@ -28,6 +28,7 @@
 #include <cstring>
 
 #include "dataset_table.h"
+#include "memory_datasets.h"
 
 namespace {
 
@@ -41,15 +42,25 @@ struct name_room {
 // False when the file's size is unknown or no such buffer can be had: the
 // check is then passed over, rather than refusing every large file in a
 // process short of address space.
-bool take_room(name_room &room, const char *path) {
-    struct stat st {};
-    if (stat(path, &st) != 0) return false;
-    room.file_size = static_cast<size_t>(st.st_size);
+bool take_room_of_size(name_room &room, size_t file_size) {
+    room.file_size = file_size;
     room.size = (room.file_size > NC_MAX_NAME + 1 ? room.file_size : NC_MAX_NAME + 1) + 1; // the marker's byte too
     void *map = mmap(nullptr, room.size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
                      -1, 0);
     room.buf = map == MAP_FAILED ? nullptr : static_cast<char *>(map);
     return room.buf != nullptr;
+}
+
+bool take_room(name_room &room, const char *path) {
+    struct stat st {};
+    if (stat(path, &st) != 0) return false;
+    return take_room_of_size(room, static_cast<size_t>(st.st_size));
+}
+
+// A dataset in memory has no file to measure: its size is known instead.
+bool take_room_for(name_room &room, int cdfid, const char *path) {
+    if (size_t size = ncdf_memory_size(cdfid)) return take_room_of_size(room, size);
+    return take_room(room, path);
 }
 
 void give_back(name_room &room) {
@@ -159,7 +170,7 @@ int ncdf_check_opened(int cdfid, const char *path, ncdf_att_cache *keep) {
     ncdf_att_cache scratch{}; // what is found when nothing is kept, dropped at the end
     ncdf_att_cache &found = keep ? *keep : scratch;
     name_room room;
-    if (!take_room(room, path)) return NC_NOERR;
+    if (!take_room_for(room, cdfid, path)) return NC_NOERR;
     const bool classic = classic_format(cdfid);
     int r = check_group(cdfid, room.buf, longest_name(classic));
     if (r == NC_NOERR && classic) {
@@ -180,7 +191,7 @@ int ncdf_attname(int cdfid, int varid, int attnum, char *name) {
     const ncdf_dataset *d = ncdf_table_find(cdfid);
     if (d && classic_format(cdfid)) return nc_inq_attname(cdfid, varid, attnum, name); // checked at open
     name_room room;
-    if (!take_room(room, d ? d->path : "")) return NC_ENOMEM;
+    if (!take_room_for(room, cdfid, d ? d->path : "")) return NC_ENOMEM;
     int r = NC_NOERR;
     if (too_long([&] { return r = nc_inq_attname(cdfid, varid, attnum, room.buf); }, room.buf, longest_name(false)))
         r = NC_EMAXNAME;

@@ -12,7 +12,7 @@
 // dimension, variable or group, and in a classic file of an attribute),
 // NC_ENOTNC when a classic header declares an attribute larger than the file.
 // The attributes of a classic file are kept in keep as they are found (null:
-// not kept).
+// not kept). A dataset in memory is measured by its bytes (memory_datasets.h).
 int ncdf_check_opened(int cdfid, const char *path, ncdf_att_cache *keep);
 
 // nc_inq_attname into name (NC_MAX_NAME + 1 bytes), except that an

@@ -24,6 +24,7 @@
 #include "types.h"
 
 #include <cstring>
+#include "user_types.h"
 
 namespace {
 
@@ -268,6 +269,7 @@ void VYR_ncdf_varget(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
     putget_call c{};
     putget_start(c, PUTGET_READ, argc, argv, argk);
     VYR_VPTR out = c.args[2];
+    if (ncdf_is_user_type(c.var.type)) return ncdf_user_varget(c, out, false);
     const int r = c.var.rank;
     const bool decoding = decode_requested(c.var, c.keys);
     take_keyword(KEY_OFFSET, c.keys.offset, c.sel.start, r);
@@ -317,6 +319,7 @@ void VYR_ncdf_varget(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
 void VYR_ncdf_varget1(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
     putget_call c{};
     putget_start(c, PUTGET_READ_ONE, argc, argv, argk);
+    if (ncdf_is_user_type(c.var.type)) return ncdf_user_varget(c, c.args[2], true);
     const bool decoding = decode_requested(c.var, c.keys);
     // Only the element's index is needed; STRIDE is accepted and unused.
     take_keyword(KEY_OFFSET, c.keys.offset, c.sel.start, c.var.rank);

@@ -22,6 +22,8 @@
 #include "type_keywords.h"
 #include "types.h"
 #include "values.h"
+#include "user_types.h"
+#include "var_facts.h"
 
 namespace {
 
@@ -85,7 +87,7 @@ VYR_VPTR VYR_ncdf_vardef(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
         for (int i = 0; i < ndims; i++)
             dimids[i] = reversed[i] < INT_MIN || reversed[i] > INT_MAX ? -1 : static_cast<int>(reversed[i]);
     }
-    int type = get_type(keys, NC_FLOAT);
+    int type = ncdf_type_from_keywords(cdfid, keys, NC_FLOAT);
 
     ncerr = ncdf_check_new_name(cdfid, name);
     int r = ncerr != NC_NOERR ? -1 : ncvardef(cdfid, name, type, ndims, dimids);
@@ -134,7 +136,9 @@ VYR_VPTR VYR_ncdf_varinq(int, VYR_VPTR argv[], VYR_KW_ARGS *) {
 
     rec->natts = natts;
     VYR_StrStore(&rec->name, name);
-    VYR_StrStore(&rec->datatype, dataname(type));
+    char type_name[NC_MAX_NAME + 1];
+    ncdf_type_label(cdfid, type, type_name);
+    VYR_StrStore(&rec->datatype, type_name);
     rec->ndims = ndims;
     int32_t *dim = rec->dim; // NDIMS slots follow, as the definition made them
     if (ndims > 0 && ncvarinq(cdfid, varid, nullptr, nullptr, nullptr, dim, nullptr) == -1)

@@ -19,6 +19,7 @@
 #include "routines.h"
 #include "types.h"
 #include "values.h"
+#include "user_types.h"
 
 namespace {
 
@@ -95,6 +96,7 @@ void counts_from_value(ncdf_selection &sel, int rank, const VYR_ARRAY *arr) {
 void VYR_ncdf_varput(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
     putget_call c{};
     putget_start(c, PUTGET_WRITE, argc, argv, argk);
+    if (ncdf_is_user_type(c.var.type)) return ncdf_user_varput(c);
     const int cdfid = c.cdfid, varid = c.varid;
     const ncdf_var &var = c.var;
     const putget_keys &keys = c.keys;

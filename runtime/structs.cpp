@@ -378,4 +378,17 @@ VYR_VPTR VYR_StructField(VYR_VPTR s, const char *name) {
     });
 }
 
+int VYR_StructFieldAt(VYR_StructDefPtr sdef, int i, VYR_STRUCT_FIELD *field) {
+    VYR_ASSERT(sdef && field);
+    if (i < 0 || static_cast<size_t>(i) >= sdef->fields.size()) return 0;
+    const auto &f = sdef->fields[static_cast<size_t>(i)];
+    field->name = f.name.c_str();
+    field->type = f.type;
+    field->n_dim = f.n_dim;
+    for (int k = 0; k < VYR_MAX_ARRAY_DIM; k++) field->dim[k] = k < f.n_dim ? f.dims[k] : 0;
+    field->n_elts = f.n_elts;
+    field->offset = f.offset;
+    return 1;
+}
+
 } // extern "C"

@@ -280,11 +280,11 @@ if [ "$out" = "$want" ]; then passed=$((passed + 1)); else
 # HELP names a module routine's keywords, the same before its first call
 # (asked for them) and after one (read from that call); one without
 # keywords says none.
-check "HELP lists a module routine's keywords" 0 "NCDF_CREATE     function: 1 argument; keywords CLOBBER, FORMAT, NOCLOBBER; module
-NCDF_CLOSE      procedure: 1 argument; module
-NCDF_CREATE     function: 1 argument; keywords CLOBBER, FORMAT, NOCLOBBER; module" "" \
+check "HELP lists a module routine's keywords" 0 "NCDF_CREATE     function: 1 argument; keywords CLOBBER, FORMAT, MEMORY, NOCLOBBER; module
+NCDF_DIMRENAME  procedure: 3 arguments; module
+NCDF_CREATE     function: 1 argument; keywords CLOBBER, FORMAT, MEMORY, NOCLOBBER; module" "" \
   "$vyr" -e "HELP, 'ncdf_create'
-HELP, 'NCDF_CLOSE'
+HELP, 'NCDF_DIMRENAME'
 NCDF_CLOSE, NCDF_CREATE('h.nc', /CLOBBER)
 HELP, 'Ncdf_Create'"
 

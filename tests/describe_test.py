@@ -35,13 +35,16 @@ def kind(path):
     return r.stdout.strip() if r.returncode == 0 else ""
 
 
-def check(vyr, example, path, label, failures, passed_over):
+KINDS = {"enum": b" enum ", "compound": b"  compound ", "opaque": b"  opaque(", "vlen": b"(*) "}
+
+
+def check(vyr, example, path, label, failures, kinds_seen):
     want = subprocess.run(["ncdump", "-h", path], capture_output=True)
     if want.returncode != 0:
         return 0
     if b"\ntypes:\n" in want.stdout:
-        passed_over.append(label)
-        return 0
+        types = want.stdout.split(b"\ntypes:\n", 1)[1].split(b"dimensions:", 1)[0]
+        kinds_seen.update(k for k, mark in KINDS.items() if mark in types)
     got = subprocess.run([vyr, example, path], capture_output=True, cwd=os.path.dirname(path))
     if got.returncode != 0 or got.stdout != want.stdout:
         failures.append(label)
@@ -70,7 +73,7 @@ def main():
     vyr = os.path.abspath(a.vyr)
     example = os.path.abspath(a.example)
     data = os.path.abspath(a.data)
-    failures, passed_over = [], []
+    failures, kinds_seen = [], set()
     described = 0
     with tempfile.TemporaryDirectory(prefix="vyr-describe-") as work:
         shared = os.path.join(work, "shared")
@@ -83,7 +86,7 @@ def main():
             shutil.copy(nc, shared)
         for path in sorted(glob.glob(os.path.join(shared, "*.nc"))):
             if kind(path):
-                described += check(vyr, example, path, "shared/" + os.path.basename(path), failures, passed_over)
+                described += check(vyr, example, path, "shared/" + os.path.basename(path), failures, kinds_seen)
 
         programs = sorted(glob.glob(os.path.join(HERE, "programs", "*", "*.vyr")))
         for program in programs:
@@ -108,10 +111,12 @@ def main():
                            stdin=subprocess.DEVNULL, timeout=600)
             for path in sorted(glob.glob(os.path.join(folder, "*.nc"))):
                 if kind(path):
-                    described += check(vyr, example, path, rel + ": " + os.path.basename(path), failures, passed_over)
+                    described += check(vyr, example, path, rel + ": " + os.path.basename(path), failures, kinds_seen)
 
-    for label in passed_over:
-        print(f"passed over (types of its own): {label}")
+    missing = sorted(set(KINDS) - kinds_seen)
+    if missing:
+        print("no file described has a type of kind: " + ", ".join(missing))
+        failures.append("kinds")
     print(f"{described} files described, {len(failures)} differ")
     if described == 0:
         return 1

@@ -53,7 +53,7 @@ entry("half(x + 4)\r", "2 2 3")
 entry("half('text')\r", "% Cannot combine STRING and LONG with /: strings do not mix with numbers.",
       "% at <prompt>:2 in HALF")
 entry("HELP, 'half'\r", "HALF            function: 0 to 1 arguments (V); defined at <prompt>:1")
-entry("HELP, 'Ncdf_Close'\r", "NCDF_CLOSE      procedure: 1 argument; module")
+entry("HELP, 'Ncdf_Close'\r", "NCDF_CLOSE      procedure: 1 argument; keywords BYTES; module")
 s.send("HELP\r")
 s.expect("Functions:\r\n")
 s.expect("  HALF            0 to 1 arguments (V); defined at <prompt>:1\r\n")

@@ -37,20 +37,20 @@ using Calls = std::vector<std::string>;
 
 TEST_F(ModuleLoad, BlockDefinitionFailsSoNothingIsRegistered) {
     EXPECT_EQ(load_failing_block(), 0);
-    EXPECT_EQ(calls, Calls{"define VYR_MBLK_NCDF 166"});
+    EXPECT_EQ(calls, Calls{"define VYR_MBLK_NCDF 181"});
     EXPECT_TRUE(vyr::rt::routine_list().empty());
 }
 
 TEST_F(ModuleLoad, FirstRegistrationFailsSoTheSecondIsNotTried) {
     EXPECT_EQ(load_failing_registration(1), 0);
-    EXPECT_EQ(calls, (Calls{"define VYR_MBLK_NCDF 166", "add 26 1"}));
+    EXPECT_EQ(calls, (Calls{"define VYR_MBLK_NCDF 181", "add 31 1"}));
     EXPECT_TRUE(vyr::rt::routine_list().empty());
 }
 
 TEST_F(ModuleLoad, SecondRegistrationFails) {
     EXPECT_EQ(load_failing_registration(2), 0);
-    EXPECT_EQ(calls, (Calls{"define VYR_MBLK_NCDF 166", "add 26 1", "add 14 0"}));
-    EXPECT_EQ(vyr::rt::routine_list().size(), 26u); // the functions stay as registered
+    EXPECT_EQ(calls, (Calls{"define VYR_MBLK_NCDF 181", "add 31 1", "add 15 0"}));
+    EXPECT_EQ(vyr::rt::routine_list().size(), 31u); // the functions stay as registered
 }
 
 struct Entry {
@@ -66,7 +66,7 @@ const Entry registration[] = {
     {"NCDF_ATTCOPY",      true,  3, 5, true },  {"NCDF_ATTDEL",       false, 2, 3, true },
     {"NCDF_ATTGET",       false, 3, 4, true },  {"NCDF_ATTINQ",       true,  2, 3, true },
     {"NCDF_ATTNAME",      true,  2, 3, true },  {"NCDF_ATTPUT",       false, 3, 4, true },
-    {"NCDF_ATTRENAME",    false, 3, 4, true },  {"NCDF_CLOSE",        false, 1, 1, false},
+    {"NCDF_ATTRENAME",    false, 3, 4, true },  {"NCDF_CLOSE",        false, 1, 1, true },
     {"NCDF_CONTROL",      false, 1, 1, true },  {"NCDF_CREATE",       true,  1, 1, true },
     {"NCDF_DATE2NUM",     true,  2, 2, true },
     {"NCDF_DIMDEF",       true,  2, 3, true },  {"NCDF_DIMID",        true,  2, 2, false},
@@ -78,19 +78,23 @@ const Entry registration[] = {
     {"NCDF_INQUIRE",      true,  1, 1, false},  {"NCDF_NCIDINQ",      true,  2, 2, false},
     {"NCDF_NUM2DATE",     true,  2, 2, true },
     {"NCDF_OPEN",         true,  1, 1, true },
-    {"NCDF_TIMEGET",      true,  2, 2, true },  {"NCDF_UNLIMDIMSINQ", true,  1, 1, false},
+    {"NCDF_TIMEGET",      true,  2, 2, true },
+    {"NCDF_TYPEDEF",      true,  2, 2, true },  {"NCDF_TYPEIDSINQ",   true,  1, 1, false},
+    {"NCDF_TYPEINQ",      true,  2, 2, false},  {"NCDF_UNLIMDIMSINQ", true,  1, 1, false},
     {"NCDF_VARCACHE",     true,  2, 2, true },
-    {"NCDF_VARDEF",       true,  2, 3, true },  {"NCDF_VARGET",       false, 3, 3, true },
+    {"NCDF_VARDEF",       true,  2, 3, true },  {"NCDF_VARFILL",      true,  2, 2, false},
+    {"NCDF_VARFILLDEF",   false, 2, 3, true },  {"NCDF_VARGET",       false, 3, 3, true },
     {"NCDF_VARGET1",      false, 3, 3, true },  {"NCDF_VARID",        true,  2, 2, false},
     {"NCDF_VARIDSINQ",    true,  1, 1, false},  {"NCDF_VARINQ",       true,  2, 2, false},
     {"NCDF_VARPUT",       false, 3, 3, true },  {"NCDF_VARRENAME",    false, 3, 3, false},
     {"NCDF_VARSTORAGE",   false, 2, 2, true },  {"NCDF_VARSTORAGEINQ", true,  2, 2, false},
+    {"NCDF_VARTYPEID",    true,  2, 2, false},
 };
 // clang-format on
 
 TEST_F(ModuleLoad, AcceptingHostGetsEveryRoutine) {
     EXPECT_EQ(load({}), 1);
-    EXPECT_EQ(calls, (Calls{"define VYR_MBLK_NCDF 166", "add 26 1", "add 14 0"}));
+    EXPECT_EQ(calls, (Calls{"define VYR_MBLK_NCDF 181", "add 31 1", "add 15 0"}));
     auto all = vyr::rt::routine_list();
     ASSERT_EQ(all.size(), std::size(registration));
     int functions = 0, without_keywords = 0;
@@ -107,8 +111,8 @@ TEST_F(ModuleLoad, AcceptingHostGetsEveryRoutine) {
         functions += r.is_function;
         without_keywords += !r.keywords;
     }
-    EXPECT_EQ(functions, 26);
-    EXPECT_EQ(without_keywords, 18);
+    EXPECT_EQ(functions, 31);
+    EXPECT_EQ(without_keywords, 21);
 }
 
 TEST_F(ModuleLoad, RegisteredRoutinesRunInAFrame) {

@@ -419,7 +419,7 @@ bool ncdf_memory_close(ncdf_dataset *d, VYR_VPTR out) {
         VYR_VPTR bytes = nullptr;
         char *data = VYR_MakeTempVector(VYR_TYP_BYTE, b.size ? static_cast<VYR_MEMINT>(b.size) : 1,
                                         VYR_ARR_INI_ZERO, &bytes);
-        std::memcpy(data, b.data, b.size);
+        if (b.size) std::memcpy(data, b.data, b.size);
         release(&b);
         VYR_VarCopy(bytes, out);
         return true;

@@ -223,7 +223,7 @@ VYR_VPTR read_vlen(const user_target &t, const user_type &u, int n_dim, const VY
             for (size_t j = 0; j < len; j++)
                 VYR_StrStore(reinterpret_cast<VYR_STRING *>(values) + at + j, texts[j] ? texts[j] : "");
         } else {
-            std::memcpy(values + at * hw, vl[i].p, len * bw);
+            if (len) std::memcpy(values + at * hw, vl[i].p, len * bw);
             // Widened where it lies: the element's slots hold its values.
             in_range = widen_in_place(st.atomic, values + at * hw, len) && in_range;
         }

@@ -481,9 +481,14 @@ VYR_VPTR VYR_ncdf_typeinq(int, VYR_VPTR argv[], VYR_KW_ARGS *) {
     else
         VYR_MakeTempStructVector(VYR_MakeStruct(nullptr, tags), 1, &result, 1);
 
-    // The common fields open every layout: two strings, a LONG, a string, a LONG.
-    size_t offsets[16];
-    record_offsets(tags, offsets);
+    // The common fields open every layout (two strings, a LONG, a string, a
+    // LONG), and lie where they lie whatever follows them; the tags after
+    // them point into the builders' frames, which are gone.
+    VYR_STRUCT_TAG_DEF common[n_common + 1];
+    for (int i = 0; i < n_common; i++) common[i] = tags[i];
+    common[n_common] = {nullptr, nullptr, 0, 0};
+    size_t offsets[n_common];
+    record_offsets(common, offsets);
     char *rec = result->value.arr->data;
     VYR_StrStore(reinterpret_cast<VYR_STRING *>(rec + offsets[0]), f.name);
     VYR_StrStore(reinterpret_cast<VYR_STRING *>(rec + offsets[1]), class_name(f.cls));

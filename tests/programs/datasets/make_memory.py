@@ -1,6 +1,6 @@
 """Writes the files memory.vyr opens from bytes: py0.nc to py4.nc, one of
 each format as Python's netCDF4 writes it (py4.nc with a group and an enum),
-and carrier.nc, which holds the bytes of each of them, and of the damaged
+big.nc (32 MiB, classic), and carrier.nc, which holds the bytes of each of them, and of the damaged
 files named on the command line, as UBYTE variables named after the files.
 (vyr reads no file as bytes: a netCDF variable brings them.)
 
@@ -29,6 +29,12 @@ for i, fmt in enumerate(FORMATS):
         g.setncattr("a" * 200, "a long attribute name")
     d.close()
     names.append(path)
+# 32 MiB of a classic file: 2^22 doubles 0, 1, 2, ...
+d = netCDF4.Dataset("big.nc", "w", format="NETCDF3_64BIT_OFFSET")
+d.createDimension("x", 1 << 22)
+d.createVariable("v", "f8", ("x",), fill_value=False)[:] = np.arange(1 << 22, dtype="f8")
+d.close()
+names.append("big.nc")
 names += sys.argv[1:]
 open("garbage.nc", "wb").write(b"CDF\x01" + bytes(range(256)) * 4)
 names.append("garbage.nc")

@@ -66,7 +66,7 @@ CASES = [
     # Entries from a pipe: a Ctrl-C in a long built-in ends vyr, the entries
     # after it unread.
     ("Ctrl-C at the prompt from a pipe, in a long built-in", "prompt-open",
-     "r = NCDF_CREATE('ready.nc', /CLOBBER)\nx = STRING(RAMP(5000000, /DOUBLE), FORMAT='%20.10e')\n"
+     "r = NCDF_CREATE('ready.nc', /CLOBBER)\nx = STRING(RAMP(2000000, /DOUBLE), FORMAT='%20.10e')\n"
      "PRINT, 'after'\n", signal.SIGINT, 130),
 ]
 

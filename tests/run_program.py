@@ -25,6 +25,9 @@ HDF5_PLUGIN_PATH takes it.
 
     run_program.py --vyr build/vyr --data ../shared/data tests/programs/x/y.vyr
 
+A program that uses {data} where the folder is missing is skipped (status
+77, with the reason), or fails when VYR_REQUIRE_DATA=1.
+
 Each expectation goes right after the statement that makes it (or beside
 it). A failure is reported at the first expectation of each kind that is
 not met, by the program's line and with its statement:
@@ -105,6 +108,12 @@ def compare(name, kind, expected, actual):
     return False
 
 
+# The status of a test that needs the shared data where there is none; CTest
+# counts it as skipped (SKIP_RETURN_CODE). VYR_REQUIRE_DATA=1 (CI) makes it
+# a failure instead.
+SKIPPED = 77
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--vyr", required=True)
@@ -126,9 +135,12 @@ def main():
     uses_data = any("{data}" in s for k in ("args:", "setup:", "after:") for s in expected[k])
     if uses_data and not os.path.isdir(subst["data"]):
         print(f"{name}: the test data folder {subst['data']} is missing (the tests read ../shared/data "
-              "beside the checkout; CMake's VYR_DATA_DIR names another)")
-        print(f"FAILED: {a.program}")
-        return 1
+              "beside the checkout; VYR_DATA_DIR names another)")
+        if os.environ.get("VYR_REQUIRE_DATA") == "1":
+            print(f"FAILED: {a.program}")
+            return 1
+        print(f"SKIPPED: {a.program}")
+        return SKIPPED
 
     with tempfile.TemporaryDirectory(prefix="vyr-test-") as work:
         for cmd in expected["setup:"]:

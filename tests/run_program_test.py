@@ -26,8 +26,16 @@ CASES = [
     ("a message differs", "x = NOSUCH(1)\n# expect error: % other\n# expect exit: 1\n",
      ["t.vyr:2: expected error '% other', got "]),
     ("exit status", "EXIT, 3\n", ["t.vyr: exit status 3, expected 0"]),
-    ("no test data", "# args: {data}/none.nc\n", ["t.vyr: the test data folder /nonexistent/data is missing"]),
+    ("no test data", "# args: {data}/none.nc\n", ["t.vyr: the test data folder /nonexistent/data is missing",
+                                                 "SKIPPED:"]),
+    ("no test data, where it is required", "# args: {data}/none.nc\n",
+     ["t.vyr: the test data folder /nonexistent/data is missing", "FAILED:"]),
 ]
+
+# The runner's status for a case other than "ok" (which is 0): 1, or 77
+# for a test it skips.
+STATUS = {"no test data": 77}
+REQUIRED = {"no test data, where it is required"}
 
 
 def main():
@@ -40,8 +48,13 @@ def main():
         for what, text, want in CASES:
             with open(prog, "w", encoding="utf-8") as f:
                 f.write(text)
+            env = dict(os.environ)
+            env.pop("VYR_REQUIRE_DATA", None)
+            if what in REQUIRED:
+                env["VYR_REQUIRE_DATA"] = "1"
             r = subprocess.run([sys.executable, os.path.join(HERE, "run_program.py"), "--vyr", a.vyr,
-                                "--data", "/nonexistent/data" if "{data}" in text else d, prog], capture_output=True, text=True)
+                                "--data", "/nonexistent/data" if "{data}" in text else d, prog], capture_output=True,
+                               text=True, env=env)
             out = r.stdout.splitlines()
             at = 0
             for w in want:
@@ -52,7 +65,7 @@ def main():
                     failed += 1
                     break
                 at += 1
-            if (r.returncode == 0) != (want == ["ok"]):
+            if r.returncode != (0 if want == ["ok"] else STATUS.get(what, 1)):
                 print(f"{what}: runner status {r.returncode}")
                 failed += 1
     print("ok" if not failed else f"{failed} failed")

@@ -65,6 +65,11 @@ ncdf_dataset *ncdf_table_find(int id) {
     return nullptr;
 }
 
+void ncdf_table_each_writer(void (*each)(int root)) {
+    for (size_t i = 0; i < used; i++)
+        if (!entries[i].dead && entries[i].writable) each(entries[i].root);
+}
+
 ncdf_dataset *ncdf_table_writer_of(dev_t device, ino_t inode) {
     for (size_t i = 0; i < used; i++) {
         const ncdf_dataset &d = entries[i];

@@ -87,6 +87,9 @@ ncdf_dataset *ncdf_table_find(int id);
 // when there is none.
 ncdf_dataset *ncdf_table_writer_of(dev_t device, ino_t inode);
 
+// Calls each with the root id of every live dataset open for writing.
+void ncdf_table_each_writer(void (*each)(int root));
+
 // Drops an entry once the library has closed its dataset, freeing what it
 // kept. Invalidates every pointer into the table.
 void ncdf_table_remove(ncdf_dataset *d);

@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 
 #include "aggregate.h"
@@ -24,6 +25,7 @@
 #include "ids.h"
 #include "memory_datasets.h"
 #include "messages.h"
+#include "open_guard.h"
 #include "options.h"
 #include "routines.h"
 
@@ -88,6 +90,7 @@ struct dataset_maker {
     int (*check)(int cdfid, const char *path, ncdf_att_cache *keep); // of what was opened; null for none
     bool tells_reason; // a refusal by the library is told in its own words first
     VYR_VPTR (*in_memory)(VYR_VPTR arg, int mode); // the maker under MEMORY (memory_datasets.h)
+    bool guarded;      // the file is first opened in a trial process (open_guard.h)
 };
 
 bool always(int) { return true; }
@@ -135,9 +138,9 @@ VYR_VPTR create_in_memory(VYR_VPTR arg, int mode) {
 
 // clang-format off
 const dataset_maker creator = {create_keywords, &create_box, NC_CLOBBER, NC_NOCLOBBER, nccreate, create_causes,
-                               always,          nullptr,           false, create_in_memory};
+                               always,          nullptr,           false, create_in_memory, false};
 const dataset_maker opener  = {open_keywords,   &open_box,   NC_WRITE,   NC_NOWRITE,   ncopen,   open_causes,
-                               opened_writable, ncdf_check_opened, true,  ncdf_memory_open};
+                               opened_writable, ncdf_check_opened, true,  ncdf_memory_open, true};
 
 // The formats by the names Python's netCDF4 gives them: the mode bits that
 // create one, and the library's code for it (nc_inq_format).
@@ -197,6 +200,17 @@ VYR_VPTR make_dataset(const dataset_maker &m, int argc, VYR_VPTR argv[], VYR_KW_
     // go unrecorded.
     if (!ncdf_table_reserve()) VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_OPFAILED, VYR_MSG_IO_ERROR);
     mode |= format;
+    int signal_number = 0, exit_status = 0;
+    if (m.guarded && !ncdf_guard_open(path, &signal_number, &exit_status)) {
+        char how[96];
+        if (signal_number)
+            std::snprintf(how, sizeof how, "signal %d, %s", signal_number, strsignal(signal_number));
+        else
+            std::snprintf(how, sizeof how, "exit status %d", exit_status);
+        if (ncdf_verbose())
+            VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_OPEN_CRASHED, VYR_MSG_IO_ERROR, path, how);
+        VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_OPFAILED, VYR_MSG_IO_ERROR);
+    }
     int r = m.call(path, mode);
     int code = ncerr;
     // The message of the default row gives the library's code alone ("not

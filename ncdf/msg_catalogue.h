@@ -192,4 +192,5 @@ MSG(VYR_M_NCDF_MEMORY_CREATE,                -177, "%NUnable to create the datas
 MSG(VYR_M_NCDF_MEMORY_CLOSE,                 -178, "%NUnable to close the dataset in memory \"%s\". (NC_ERROR=%d)", IO_ERROR)
 MSG(VYR_M_NCDF_MEMORY_WRITE,                 -179, "%NUnable to write the dataset in memory to \"%s\": %s.", IO_ERROR)
 MSG(VYR_M_NCDF_CLOSE_NOTMEMORY,              -180, "%NBYTES is given, but cdfid %d is no dataset in memory.", ERROR)
+MSG(VYR_M_NCDF_OPEN_CRASHED,                 -181, "%NUnable to open the file \"%s\": the netCDF library crashed on its header in a trial open (%s); the file is refused.", IO_ERROR)
 // clang-format on

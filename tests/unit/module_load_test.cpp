@@ -37,19 +37,19 @@ using Calls = std::vector<std::string>;
 
 TEST_F(ModuleLoad, BlockDefinitionFailsSoNothingIsRegistered) {
     EXPECT_EQ(load_failing_block(), 0);
-    EXPECT_EQ(calls, Calls{"define VYR_MBLK_NCDF 181"});
+    EXPECT_EQ(calls, Calls{"define VYR_MBLK_NCDF 182"});
     EXPECT_TRUE(vyr::rt::routine_list().empty());
 }
 
 TEST_F(ModuleLoad, FirstRegistrationFailsSoTheSecondIsNotTried) {
     EXPECT_EQ(load_failing_registration(1), 0);
-    EXPECT_EQ(calls, (Calls{"define VYR_MBLK_NCDF 181", "add 31 1"}));
+    EXPECT_EQ(calls, (Calls{"define VYR_MBLK_NCDF 182", "add 31 1"}));
     EXPECT_TRUE(vyr::rt::routine_list().empty());
 }
 
 TEST_F(ModuleLoad, SecondRegistrationFails) {
     EXPECT_EQ(load_failing_registration(2), 0);
-    EXPECT_EQ(calls, (Calls{"define VYR_MBLK_NCDF 181", "add 31 1", "add 15 0"}));
+    EXPECT_EQ(calls, (Calls{"define VYR_MBLK_NCDF 182", "add 31 1", "add 15 0"}));
     EXPECT_EQ(vyr::rt::routine_list().size(), 31u); // the functions stay as registered
 }
 
@@ -94,7 +94,7 @@ const Entry registration[] = {
 
 TEST_F(ModuleLoad, AcceptingHostGetsEveryRoutine) {
     EXPECT_EQ(load({}), 1);
-    EXPECT_EQ(calls, (Calls{"define VYR_MBLK_NCDF 181", "add 31 1", "add 15 0"}));
+    EXPECT_EQ(calls, (Calls{"define VYR_MBLK_NCDF 182", "add 31 1", "add 15 0"}));
     auto all = vyr::rt::routine_list();
     ASSERT_EQ(all.size(), std::size(registration));
     int functions = 0, without_keywords = 0;

@@ -198,6 +198,7 @@ const NamedCode known_messages[] = {
     {-178, "VYR_M_NCDF_MEMORY_CLOSE"},
     {-179, "VYR_M_NCDF_MEMORY_WRITE"},
     {-180, "VYR_M_NCDF_CLOSE_NOTMEMORY"},
+    {-181, "VYR_M_NCDF_OPEN_CRASHED"},
 };
 // clang-format on
 

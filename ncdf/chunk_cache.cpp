@@ -190,8 +190,7 @@ struct cache_record {
 };
 
 [[noreturn]] void bad_cache_key(const char *var, const char *detail) {
-    VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_CACHE_BADKEY, VYR_MSG_ERROR, var, detail);
-    std::abort(); // an error never returns
+    ncdf_raise(VYR_M_NCDF_CACHE_BADKEY, var, detail);
 }
 
 // A keyword's value as a DOUBLE scalar.

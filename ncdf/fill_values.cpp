@@ -51,9 +51,7 @@ bool holds(nc_type own, long double x, bool integral_source) {
 [[noreturn]] void refuse(int cdfid, int varid, const char *text, nc_type from, nc_type own) {
     char name[NC_MAX_NAME + 1] = "";
     if (nc_inq_varname(cdfid, varid, name) != NC_NOERR) name[0] = '\0';
-    VYR_MessageFromBlock(vyr_netcdf_msg_block, VYR_M_NCDF_FILL_NOT_HELD, VYR_MSG_ERROR, text, dataname(from),
-                         dataname(own), name);
-    std::abort(); // an error never returns; a host that does is stopped here
+    ncdf_raise(VYR_M_NCDF_FILL_NOT_HELD, text, dataname(from), dataname(own), name);
 }
 
 // Checks the n values (integers in ints, or reals in reals) against own and

@@ -365,13 +365,6 @@ VYR_VPTR ncdf_agg_open(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk) {
     return ncdf_ok(root, 1);
 }
 
-bool ncdf_agg_dim_length(int cdfid, int dimid, long *len) {
-    const ncdf_joined *r = find(cdfid);
-    if (!r || dimid != r->dimid) return false;
-    *len = r->total;
-    return true;
-}
-
 bool ncdf_agg_joins(int cdfid, int, const ncdf_var &var, int *k) {
     const ncdf_joined *r = find(cdfid);
     if (!r || r->n < 2) return false;

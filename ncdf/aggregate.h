@@ -3,13 +3,13 @@
 // NCDF_OPEN of a list of files opens the first as the dataset the id names
 // (every inquiry answers from it) and records the others, joined along one
 // dimension of the root group. Only the joined dimension's length (the sum)
-// and the reads of joined variables need to know: ncdf_diminq asks
-// ncdf_agg_dim_length, NCDF_VARGET asks ncdf_agg_joins and reads through
-// ncdf_agg_read. The record (ncdf_joined) is the dataset entry's, plain
-// data from malloc, freed with the entry when the dataset closes.
+// and the reads of joined variables need to know: ncdf_diminq reads the
+// length from the dataset's entry, NCDF_VARGET asks ncdf_agg_joins and reads
+// through ncdf_agg_read. The record (ncdf_joined) is the dataset entry's,
+// plain data from malloc, freed with the entry when the dataset closes.
 //
-//     long len;
-//     if (ncdf_agg_dim_length(cdfid, dimid, &len)) ...   // the sum over the files
+//     int k;
+//     if (ncdf_agg_joins(cdfid, varid, var, &k)) ...   // read through ncdf_agg_read
 #pragma once
 
 #include <cstdint>
@@ -22,10 +22,6 @@ VYR_VPTR ncdf_agg_open(int argc, VYR_VPTR argv[], VYR_KW_ARGS *argk);
 
 // Whether v, NCDF_OPEN's first argument, is a list of files (a STRING array).
 bool ncdf_agg_is_list(VYR_VPTR v);
-
-// True, with the sum of the files' lengths, when dimid of cdfid is a joined
-// dimension.
-bool ncdf_agg_dim_length(int cdfid, int dimid, long *len);
 
 // Whether a variable of cdfid is joined: true, with the position of the
 // joined dimension among its dimensions (netCDF order), when it has it.

@@ -6,7 +6,7 @@
 //     if (ncdf_diminq(cdfid, dimid, nullptr, &len) == -1) error_diminq(ncerr, cdfid, dimid);
 #include "dim_inquiry.h"
 
-#include "aggregate.h"
+#include "dataset_table.h"
 
 #include <netcdf.h>
 
@@ -17,8 +17,9 @@ int ncdf_diminq(int cdfid, int dimid, char *name, long *size) {
     size_t whole = 0;
     if (r != -1 && size && nc_inq_dimlen(cdfid, dimid, &whole) == NC_NOERR)
         *size = static_cast<long>(whole);
-    long joined = 0;
-    if (r != -1 && size && ncdf_agg_dim_length(cdfid, dimid, &joined)) *size = joined; // many files as one
+    // Many files as one: the joined dimension is as long as all its files.
+    const ncdf_dataset *d = r != -1 && size ? ncdf_table_find(cdfid) : nullptr;
+    if (d && d->joined && d->joined->dimid == dimid) *size = d->joined->total;
     return r;
 }
 

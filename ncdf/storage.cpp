@@ -25,6 +25,7 @@
 #include "ids.h"
 #include "messages.h"
 #include "routines.h"
+#include "user_types.h"
 #include "values.h"
 
 namespace {
@@ -110,15 +111,8 @@ struct var_ref {
 };
 
 var_ref resolve_var(int cdfid, VYR_VPTR given) {
-    var_ref v{cdfid, get_varid(cdfid, given), {}};
-    char name[NC_MAX_NAME + 1] = "";
-    if (given->type == VYR_TYP_STRING)
-        std::snprintf(v.label.text, sizeof v.label.text, "%s", VYR_NCDFStringArg(given));
-    else if (nc_inq_varname(cdfid, v.varid, name) == NC_NOERR)
-        std::snprintf(v.label.text, sizeof v.label.text, "%s", name);
-    else
-        std::snprintf(v.label.text, sizeof v.label.text, "%d", v.varid);
-    return v;
+    const ncdf_var_label r = ncdf_resolve_var(cdfid, given);
+    return {cdfid, r.varid, r.label};
 }
 
 // Ends the call: the module's own check of a keyword failed (detail says
